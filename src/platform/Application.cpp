@@ -1,0 +1,64 @@
+#include "Application.h"
+
+#include "Dialogs.h"
+#include "Exceptions.h"
+
+#include <new>
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+TApplication *TApplication::instance()
+{
+    return qobject_cast<TApplication *>(QCoreApplication::instance());
+}
+
+void TApplication::SetTitle(const QString &title)
+{
+    if (title == FTitle)
+        return;
+    FTitle = title;
+    emit titleChanged(FTitle);
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}
+
+QString ExceptionBoxText(const QString &message)
+{
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    return text;
+}
+
+void ShowException(const QString &message)
+{
+    const TApplication *application = TApplication::instance();
+    const QString title = application ? application->Title() : QString();
+    Dialogs::current().messageBox(QApplication::activeWindow(), ExceptionBoxText(message), title,
+                                  MessageBox::MB_OK | MessageBox::MB_ICONERROR);
+}
+
+void ShowCurrentException()
+{
+    try {
+        throw;
+    } catch (const Exception &error) {
+        ShowException(error.Message());
+    } catch (const std::bad_alloc &) {
+        ShowException(QStringLiteral("Out of memory"));
+    } catch (const std::exception &error) {
+        ShowException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown exception"));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+// The application object. It holds the application title (the text the default exception
+// handler puts on its message boxes) and runs every event handler inside one guard: an
+// exception that leaves a handler is shown by the default exception handler, the handler
+// stops where it was and the program goes on. No exception crosses Qt's event loop.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int &argc, char **argv);
+
+    static TApplication *instance();
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString &title);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+signals:
+    void titleChanged(const QString &title);
+
+private:
+    QString FTitle;
+};
+
+// Runs `handler` inside the exception guard; for code that runs outside event delivery.
+template <typename Handler>
+void runGuarded(Handler &&handler);
+
+// The default exception handler: an error box with one OK button, titled with the
+// application title, showing `message` as ExceptionBoxText makes it.
+void ShowException(const QString &message);
+// Reports the exception that is being handled (call from a catch block).
+void ShowCurrentException();
+
+// The text the default exception handler shows: carriage returns become line breaks, and a
+// full stop is appended when the last character's code is above that of the full stop.
+QString ExceptionBoxText(const QString &message);
+
+template <typename Handler>
+void runGuarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
