@@ -1,0 +1,212 @@
+#include "CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <utility>
+
+namespace {
+
+const QString ProgramName = QStringLiteral("zmrpack");
+const QString BuildCommand = QStringLiteral("build");
+const QString ListCommand = QStringLiteral("list");
+
+const QCommandLineOption HelpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                    QStringLiteral("Display this help."));
+
+const char *const MainDescription =
+    "Builds and checks picture packages (.zmr) of Korvel\u00AE ZMR Creator.\n"
+    "\n"
+    "Commands:\n"
+    "  build  Build a package from picture-patch files (.wlt).\n"
+    "  list   Check a package file and list its header and pictures.\n"
+    "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed, the reason on standard error;\n"
+    "2 wrong command line, the usage on standard error.";
+
+const char *const BuildDescription =
+    "Builds a new package from the picture-patch files, in the order given, and writes it\n"
+    "to OUT.zmr. The same patch may be given more than once. Without patches the package\n"
+    "holds no pictures: a file of 32 bytes.\n"
+    "Everything is checked before anything is written: when an option, a patch or the\n"
+    "writing fails, OUT.zmr keeps its old content, or is not created.";
+
+const char *const ListDescription =
+    "Checks PACKAGE.zmr against the package file layout and lists it. First four lines:\n"
+    "  Version:  MAJOR.MINOR, decimal\n"
+    "  Activity: the package's activity word, four hexadecimal digits\n"
+    "  Author:   the author text (code page 1251, up to the first zero byte)\n"
+    "  Count:    the number of pictures, decimal\n"
+    "then an empty line, a line of column titles and one line per picture, in package order:\n"
+    "  PicNo     the picture's number in the PIT, four hexadecimal digits\n"
+    "  PIT data  the PIT data word with its 16-bit halves exchanged, eight hexadecimal digits\n"
+    "  Size      the size of the picture's data in bytes, decimal, right-aligned\n"
+    "  Activity  the picture's activity word, four hexadecimal digits\n"
+    "Hexadecimal digits are upper case, without prefix. A file that breaks the layout is\n"
+    "refused with what is wrong and at which byte.";
+
+// Qt's help text under a usage line of our own: Qt names the program after argv[0] and
+// cannot show a command or a required option in it.
+QString helpText(const QCommandLineParser &parser, const QString &usage)
+{
+    return QStringLiteral("Usage: %1\n").arg(usage) + parser.helpText().section(u'\n', 1);
+}
+
+class CommandParser
+{
+public:
+    CommandParser(const QString &usage, const char *description) : FUsage(usage)
+    {
+        FParser.setApplicationDescription(QString::fromUtf8(description));
+        FParser.addOption(HelpOption);
+    }
+
+    QCommandLineParser &parser() { return FParser; }
+    QString usage() const { return helpText(FParser, FUsage); }
+
+    [[noreturn]] void fail(const QString &message) const { throw UsageError(message, usage()); }
+
+    // Parses `arguments` (the command's own, without program and command names).
+    void parse(const QStringList &arguments)
+    {
+        if (!FParser.parse(QStringList{ProgramName} + arguments))
+            fail(FParser.errorText());
+    }
+
+    bool helpRequested() const { return FParser.isSet(HelpOption); }
+
+    // The option's value when it was given once; a repeated option is a wrong command line.
+    std::optional<QString> singleValue(const QCommandLineOption &option) const
+    {
+        const QStringList values = FParser.values(option);
+        if (values.size() > 1) {
+            fail(QStringLiteral("option --%1 given %2 times").arg(option.names().constLast())
+                     .arg(values.size()));
+        }
+        if (values.isEmpty())
+            return std::nullopt;
+        return values.constFirst();
+    }
+
+    // Runs a value parser, turning its refusal into a wrong command line.
+    template <typename Parse>
+    auto checkedValue(Parse parse, const QString &text) const
+    {
+        try {
+            return parse(text);
+        } catch (const BadOptionValue &error) {
+            fail(error.Message());
+        }
+    }
+
+private:
+    QCommandLineParser FParser;
+    QString FUsage;
+};
+
+Request parseBuild(const QStringList &arguments)
+{
+    CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]"),
+                          BuildDescription);
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        QStringLiteral("The package file to write (required). It is replaced only once the "
+                       "whole package has been written."),
+        QStringLiteral("OUT.zmr"));
+    const QCommandLineOption author(
+        {QStringLiteral("a"), QStringLiteral("author")},
+        QStringLiteral("The author text: at most 16 characters that code page 1251 holds "
+                       "(Latin and Cyrillic letters, digits, \u00AB\u00AE\u00BB...); an empty "
+                       "text leaves the author block all zero. Default: \"Korvel\u00AE ZMR "
+                       "File\"."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption version(
+        QStringLiteral("version"),
+        QStringLiteral("The package version, each part decimal, 0 to 255. Default: 1.0."),
+        QStringLiteral("MAJOR.MINOR"));
+    const QCommandLineOption activity(
+        QStringLiteral("activity"),
+        QStringLiteral("The package's activity word: decimal, or hexadecimal after \"0x\" or "
+                       "\"$\"; 16 bits, bit 15 the global switch, bits 0 to 7 the profiles 1 "
+                       "to 8, bits 8 to 14 zero. Default: 0."),
+        QStringLiteral("N"));
+    command.parser().addOptions({output, author, version, activity});
+    command.parser().addPositionalArgument(
+        QStringLiteral("patches"),
+        QStringLiteral("The picture-patch files, imported in this order."),
+        QStringLiteral("[PATCH.wlt...]"));
+
+    command.parse(arguments);
+    if (command.helpRequested())
+        return InfoRequest{command.usage()};
+
+    BuildRequest request;
+    request.output = command.singleValue(output).value_or(QString());
+    if (request.output.isEmpty())
+        command.fail(QStringLiteral("no package file to write: give it with -o OUT.zmr"));
+    request.patches = command.parser().positionalArguments();
+    if (const auto text = command.singleValue(version))
+        request.version = command.checkedValue(parsePackageVersion, *text);
+    if (const auto text = command.singleValue(activity))
+        request.activity = command.checkedValue(parseActivityWord, *text);
+    if (const auto text = command.singleValue(author))
+        request.author = encodeAuthor(*text);
+    return request;
+}
+
+Request parseList(const QStringList &arguments)
+{
+    CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"),
+                          ListDescription);
+    command.parser().addPositionalArgument(QStringLiteral("package"),
+                                           QStringLiteral("The package file to list."),
+                                           QStringLiteral("PACKAGE.zmr"));
+    command.parse(arguments);
+    if (command.helpRequested())
+        return InfoRequest{command.usage()};
+
+    const QStringList packages = command.parser().positionalArguments();
+    if (packages.isEmpty())
+        command.fail(QStringLiteral("no package file to list"));
+    if (packages.size() > 1)
+        command.fail(QStringLiteral("one package file at a time, %1 given").arg(packages.size()));
+    return ListRequest{packages.constFirst()};
+}
+
+// The arguments before any command: --help, --version, or a mistake.
+Request parseMain(const QStringList &arguments)
+{
+    CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"),
+                          MainDescription);
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Display the version of zmrpack."));
+    command.parser().addOption(versionOption);
+    command.parse(arguments);
+    if (command.helpRequested())
+        return InfoRequest{command.usage()};
+    if (command.parser().isSet(versionOption))
+        return InfoRequest{QStringLiteral("%1 %2\n").arg(ProgramName, QStringLiteral(ZMRPACK_VERSION))};
+    if (arguments.isEmpty() || command.parser().positionalArguments().isEmpty())
+        command.fail(QStringLiteral("no command given"));
+    command.fail(QStringLiteral("unknown command \"%1\"")
+                     .arg(command.parser().positionalArguments().constFirst()));
+}
+
+} // namespace
+
+UsageError::UsageError(const QString &message, QString usage)
+    : Exception(message), FUsage(std::move(usage))
+{
+}
+
+Request parseCommandLine(const QStringList &arguments)
+{
+    const QStringList afterProgram = arguments.mid(1);
+    const QString first = afterProgram.value(0);
+    if (first == BuildCommand)
+        return parseBuild(afterProgram.mid(1));
+    if (first == ListCommand)
+        return parseList(afterProgram.mid(1));
+    return parseMain(afterProgram);
+}
