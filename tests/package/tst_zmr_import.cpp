@@ -1,0 +1,408 @@
+// The picture-patch importer: what an entry takes from the patch header, the data block,
+// streams handed over in any position, short and unreadable patches, and patches too large
+// for an entry's 32-bit size.
+
+#include "PatchFixtures.h"
+#include "ZMR.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <new>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+using namespace PatchFixtures;
+
+namespace {
+
+bool writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// A package that already holds one picture, so that "unchanged" also covers what was there.
+void addFirstPicture(TGraphicPack &pack)
+{
+    importPatch(pack, makePatch(77, 0x77777777, patternData(50, 7)));
+}
+
+} // namespace
+
+class TestPatchImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void entryAndBlockComeFromThePatch_data();
+    void entryAndBlockComeFromThePatch();
+    void headerBytesOutsideTheTwoFieldsHaveNoEffect();
+    void picturesStayInImportOrder();
+    void sameFileTwiceGivesTwoEqualPictures();
+    void streamIsImportedFromItsFirstByteAndLeftAtItsEnd_data();
+    void streamIsImportedFromItsFirstByteAndLeftAtItsEnd();
+    void patchFromAPipeIsImported();
+
+    void shortPatchIsAReadError_data();
+    void shortPatchIsAReadError();
+    void streamThatRunsDryIsAReadError();
+    void streamThatCannotSeekIsAReadError();
+    void unopenableFileIsReported_data();
+    void unopenableFileIsReported();
+
+    void patchTooLargeForAnEntryIsRefused_data();
+    void patchTooLargeForAnEntryIsRefused();
+
+private:
+    QString path(const QString &name) const { return FDir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+// Every test function gets a fresh, empty folder.
+void TestPatchImport::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+}
+
+void TestPatchImport::entryAndBlockComeFromThePatch_data()
+{
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<quint16>("picNo");
+    QTest::addColumn<quint32>("pitData");
+    QTest::addColumn<QByteArray>("data");
+
+    const QByteArray example =
+        QByteArray(16, '\0') + QByteArray::fromHex("0500") + QByteArray(2, '\0')
+        + QByteArray::fromHex("01000200") + QByteArray(8, '\0') + patternData(300, 3);
+    const QByteArray headerOnly = makePatch(0xFFFF, 0xFFFFFFFF, {}, '\xEE');
+    const QByteArray oneByte = makePatch(0, 0, QByteArray(1, '\x00'));
+    const QByteArray large = makePatch(0x8000, 0x80000001, patternData(3 * 1024 * 1024 + 7, 4));
+
+    for (bool fromFile : {false, true}) {
+        const char *source = fromFile ? "file" : "stream";
+        QTest::addRow("332-byte example, %s", source)
+            << example << fromFile << quint16(5) << 0x00020001u << patternData(300, 3);
+        QTest::addRow("32-byte patch, numbers all ones, %s", source)
+            << headerOnly << fromFile << quint16(0xFFFF) << 0xFFFFFFFFu << QByteArray();
+        QTest::addRow("one data byte, %s", source)
+            << oneByte << fromFile << quint16(0) << 0u << QByteArray(1, '\x00');
+        QTest::addRow("3 MiB of data, %s", source)
+            << large << fromFile << quint16(0x8000) << 0x80000001u << large.mid(32);
+    }
+}
+
+void TestPatchImport::entryAndBlockComeFromThePatch()
+{
+    QFETCH(QByteArray, patch);
+    QFETCH(bool, fromFile);
+    QFETCH(quint16, picNo);
+    QFETCH(quint32, pitData);
+    QFETCH(QByteArray, data);
+
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray headerBefore = bytesOf(pack.Header);
+    const QByteArray authorBefore = bytesOf(pack.Author);
+    const TPictureEntry firstBefore = pack.Entries()[0];
+
+    if (fromFile) {
+        const QString fileName = path(QStringLiteral("picture.wlt"));
+        QVERIFY(writeFile(fileName, patch));
+        pack.AddFromFile(fileName);
+    } else {
+        importPatch(pack, patch);
+    }
+
+    QCOMPARE(pack.Header.Count, 2u);
+    QCOMPARE(pack.Entries().size(), size_t(2));
+    QCOMPARE(pack.Blocks().size(), size_t(2));
+    TPictureEntry entry{};
+    pack.GetItem(1, entry);
+    QCOMPARE(entry.PicNo, picNo);
+    QCOMPARE(entry.Activity, quint16(0x807F));
+    QCOMPARE(entry.PitData, pitData);
+    QCOMPARE(entry.Offset, 0u);
+    QCOMPARE(entry.Size, quint32(data.size()));
+    QCOMPARE(pack.Blocks()[1].size(), data.size());
+    QVERIFY(pack.Blocks()[1] == data);
+
+    // Only Count changes in the header; the author block and earlier pictures stay.
+    QByteArray expectedHeader = headerBefore;
+    expectedHeader[12] = 2;
+    QCOMPARE(bytesOf(pack.Header), expectedHeader);
+    QCOMPARE(bytesOf(pack.Author), authorBefore);
+    QCOMPARE(bytesOf(pack.Entries()[0]), bytesOf(firstBefore));
+}
+
+void TestPatchImport::headerBytesOutsideTheTwoFieldsHaveNoEffect()
+{
+    const QByteArray data = patternData(40);
+    QByteArray busy = makePatch(0x1234, 0x89ABCDEF, data, '\xFF');
+    for (int i : {0, 5, 15, 18, 19, 24, 31})
+        busy[i] = char(i * 37 + 1);
+    const QByteArray quiet = makePatch(0x1234, 0x89ABCDEF, data, '\0');
+    QVERIFY(busy != quiet);
+
+    TGraphicPack fromBusy, fromQuiet;
+    importPatch(fromBusy, busy);
+    importPatch(fromQuiet, quiet);
+    QCOMPARE(snapshot(fromBusy), snapshot(fromQuiet));
+    QCOMPARE(fromBusy.Entries()[0].PicNo, quint16(0x1234));
+    QCOMPARE(fromBusy.Entries()[0].PitData, 0x89ABCDEFu);
+}
+
+void TestPatchImport::picturesStayInImportOrder()
+{
+    TGraphicPack pack;
+    for (int i = 0; i < 40; ++i)
+        importPatch(pack, makePatch(quint16(i), quint32(i), patternData(i, i)));
+    QCOMPARE(pack.Header.Count, 40u);
+    for (int i = 0; i < 40; ++i) {
+        QCOMPARE(pack.Entries()[i].PicNo, quint16(i));
+        QCOMPARE(pack.Entries()[i].Size, quint32(i));
+        QCOMPARE(pack.Blocks()[i], patternData(i, i));
+    }
+}
+
+void TestPatchImport::sameFileTwiceGivesTwoEqualPictures()
+{
+    const QString fileName = path(QStringLiteral("twice.wlt"));
+    QVERIFY(writeFile(fileName, makePatch(9, 0x00090009, patternData(1000))));
+
+    TGraphicPack pack;
+    pack.AddFromFile(fileName);
+    pack.AddFromFile(fileName);
+    QCOMPARE(pack.Header.Count, 2u);
+    QCOMPARE(bytesOf(pack.Entries()[0]), bytesOf(pack.Entries()[1]));
+    QCOMPARE(pack.Blocks()[0], pack.Blocks()[1]);
+    QCOMPARE(pack.Blocks()[0], patternData(1000));
+}
+
+void TestPatchImport::streamIsImportedFromItsFirstByteAndLeftAtItsEnd_data()
+{
+    QTest::addColumn<bool>("fileStream");
+    QTest::addColumn<qint64>("startPosition");
+
+    QTest::newRow("buffer at its middle") << false << qint64(100);
+    QTest::newRow("buffer at its end") << false << qint64(232);
+    QTest::newRow("file at its middle") << true << qint64(40);
+    QTest::newRow("file at its start") << true << qint64(0);
+}
+
+void TestPatchImport::streamIsImportedFromItsFirstByteAndLeftAtItsEnd()
+{
+    QFETCH(bool, fileStream);
+    QFETCH(qint64, startPosition);
+
+    QByteArray patch = makePatch(21, 22, patternData(200));
+    std::unique_ptr<QIODevice> stream;
+    if (fileStream) {
+        const QString fileName = path(QStringLiteral("stream.wlt"));
+        QVERIFY(writeFile(fileName, patch));
+        stream = std::make_unique<QFile>(fileName);
+    } else {
+        stream = std::make_unique<QBuffer>(&patch);
+    }
+    QVERIFY(stream->open(QIODevice::ReadOnly));
+    QVERIFY(stream->seek(startPosition));
+
+    TGraphicPack pack;
+    pack.AddFromStream(*stream);
+    QCOMPARE(pack.Entries()[0].PicNo, quint16(21));
+    QCOMPARE(pack.Entries()[0].PitData, 22u);
+    QCOMPARE(pack.Blocks()[0], patternData(200));
+    QCOMPARE(stream->pos(), qint64(232));
+    QVERIFY(stream->atEnd());
+}
+
+void TestPatchImport::patchFromAPipeIsImported()
+{
+#ifdef Q_OS_UNIX
+    const QString fifo = path(QStringLiteral("pipe.wlt"));
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QByteArray patch = makePatch(31, 32, patternData(300000));
+
+    // The writer runs beside the import: opening a pipe waits for its other end.
+    std::thread writer([&] {
+        QFile end(fifo);
+        if (end.open(QIODevice::WriteOnly))
+            end.write(patch);
+    });
+    TGraphicPack pack;
+    const Raised raised = raisedBy([&] { pack.AddFromFile(fifo); });
+    writer.join();
+
+    QCOMPARE(raised.type, QByteArray("nothing raised"));
+    QCOMPARE(pack.Entries()[0].PicNo, quint16(31));
+    QCOMPARE(pack.Entries()[0].Size, 300000u);
+    QVERIFY(pack.Blocks()[0] == patternData(300000));
+#else
+    QSKIP("needs named pipes");
+#endif
+}
+
+void TestPatchImport::shortPatchIsAReadError_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("fromFile");
+
+    for (bool fromFile : {false, true}) {
+        const char *source = fromFile ? "file" : "stream";
+        QTest::addRow("31 bytes, %s", source) << 31 << fromFile;
+        QTest::addRow("1 byte, %s", source) << 1 << fromFile;
+        QTest::addRow("empty, %s", source) << 0 << fromFile;
+    }
+}
+
+void TestPatchImport::shortPatchIsAReadError()
+{
+    QFETCH(int, length);
+    QFETCH(bool, fromFile);
+
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+    const QByteArray patch = makePatch(1, 2, {}).left(length);
+
+    Raised raised;
+    if (fromFile) {
+        const QString fileName = path(QStringLiteral("short.wlt"));
+        QVERIFY(writeFile(fileName, patch));
+        raised = raisedBy([&] { pack.AddFromFile(fileName); });
+    } else {
+        raised = raisedBy([&] { importPatch(pack, patch); });
+    }
+    QCOMPARE(raised.type, typeName<EReadError>());
+    QCOMPARE(raised.message, QStringLiteral("Stream read error"));
+    QCOMPARE(snapshot(pack), before);
+}
+
+void TestPatchImport::streamThatRunsDryIsAReadError()
+{
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+
+    // The stream claims 1000 bytes but ends after 600, as a file cut short while read.
+    VirtualPatchDevice device(patchHeader(1, 2), 1000, 600);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const Raised raised = raisedBy([&] { pack.AddFromStream(device); });
+    QCOMPARE(raised.type, typeName<EReadError>());
+    QCOMPARE(raised.message, QStringLiteral("Stream read error"));
+    QCOMPARE(snapshot(pack), before);
+}
+
+void TestPatchImport::streamThatCannotSeekIsAReadError()
+{
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+
+    QByteArray patch = makePatch(1, 2, patternData(100));
+    SequentialBuffer stream(&patch);
+    QVERIFY(stream.open(QIODevice::ReadOnly));
+    const Raised raised = raisedBy([&] { pack.AddFromStream(stream); });
+    QCOMPARE(raised.type, typeName<EReadError>());
+    QCOMPARE(snapshot(pack), before);
+}
+
+void TestPatchImport::unopenableFileIsReported_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("missing file") << QStringLiteral("missing");
+    QTest::newRow("missing folder") << QStringLiteral("missing folder");
+    QTest::newRow("directory") << QStringLiteral("directory");
+    QTest::newRow("unreadable file") << QStringLiteral("unreadable");
+}
+
+void TestPatchImport::unopenableFileIsReported()
+{
+    QFETCH(QString, which);
+
+    QString fileName;
+    if (which == QLatin1String("missing")) {
+        fileName = path(QStringLiteral("missing.wlt"));
+    } else if (which == QLatin1String("missing folder")) {
+        fileName = path(QStringLiteral("no such folder/picture.wlt"));
+    } else if (which == QLatin1String("directory")) {
+        fileName = path(QStringLiteral("folder.wlt"));
+        QVERIFY(QDir().mkdir(fileName));
+    } else {
+#ifdef Q_OS_UNIX
+        if (geteuid() == 0)
+            QSKIP("file permissions do not stop the superuser from reading");
+#endif
+        fileName = path(QStringLiteral("locked.wlt"));
+        QVERIFY(writeFile(fileName, makePatch(1, 2, patternData(10))));
+        QVERIFY(QFile::setPermissions(fileName, QFileDevice::WriteOwner));
+    }
+
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+    const Raised raised = raisedBy([&] { pack.AddFromFile(fileName); });
+    QCOMPARE(raised.type, typeName<EFOpenError>());
+    QCOMPARE(raised.message, QStringLiteral("Cannot open file ") + fileName);
+    QCOMPARE(snapshot(pack), before);
+}
+
+void TestPatchImport::patchTooLargeForAnEntryIsRefused_data()
+{
+    QTest::addColumn<qint64>("patchLength");
+    QTest::addColumn<bool>("fits");
+
+    QTest::newRow("4 GiB + 31 bytes: data of 4 GiB - 1") << 0x10000001Fll << true;
+    QTest::newRow("4 GiB + 32 bytes: data of 4 GiB") << 0x100000020ll << false;
+    QTest::newRow("4 GiB + 33 bytes") << 0x100000021ll << false;
+    QTest::newRow("1 TiB") << (qint64(1) << 40) << false;
+}
+
+void TestPatchImport::patchTooLargeForAnEntryIsRefused()
+{
+    QFETCH(qint64, patchLength);
+    QFETCH(bool, fits);
+
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+
+    VirtualPatchDevice device(patchHeader(0x4242, 0x43434343), patchLength);
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    Raised raised;
+    try {
+        raised = raisedBy([&] { pack.AddFromStream(device); });
+    } catch (const std::bad_alloc &) {
+        QSKIP("this machine will not reserve the address space of a 4 GiB picture");
+    }
+
+    if (fits) {
+        QCOMPARE(raised.type, QByteArray("nothing raised"));
+        QCOMPARE(pack.Header.Count, 2u);
+        QCOMPARE(pack.Entries()[1].PicNo, quint16(0x4242));
+        QCOMPARE(pack.Entries()[1].PitData, 0x43434343u);
+        QCOMPARE(pack.Entries()[1].Size, 0xFFFFFFFFu);
+        QCOMPARE(pack.Blocks()[1].size(), qsizetype(0xFFFFFFFFll));
+        QCOMPARE(device.bytesDelivered(), patchLength);
+        return;
+    }
+    QCOMPARE(raised.type, typeName<EGraphPackException>());
+    QVERIFY2(raised.message.startsWith(packageMessage(QString())), qPrintable(raised.message));
+    QCOMPARE(snapshot(pack), before);
+    // Refused from the stream's size alone, before any picture data was read.
+    QVERIFY(device.bytesDelivered() <= 32);
+}
+
+QTEST_GUILESS_MAIN(TestPatchImport)
+#include "tst_zmr_import.moc"

@@ -1,0 +1,430 @@
+// The package file writer: the byte layout of written files, the offsets stored back into the
+// entries, replacing an existing file, and what a failed or refused save leaves behind.
+
+#include "PatchFixtures.h"
+#include "ZMR.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <new>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace PatchFixtures;
+
+namespace {
+
+QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<cannot read ") + fileName.toUtf8() + '>';
+    return file.readAll();
+}
+
+bool writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+quint32 uint32At(const QByteArray &bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
+}
+
+QStringList entriesOf(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                     | QDir::NoDotAndDotDot);
+}
+
+#ifdef Q_OS_UNIX
+// Caps the size of every file this process writes, as a full disk would; a write past the cap
+// fails with EFBIG instead of raising SIGXFSZ. The cap is lifted again on destruction.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        FActive = getrlimit(RLIMIT_FSIZE, &FOld) == 0;
+        rlimit capped = FOld;
+        capped.rlim_cur = bytes;
+        FActive = FActive && setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~FileSizeCap()
+    {
+        if (FActive)
+            setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    bool isActive() const { return FActive; }
+
+private:
+    rlimit FOld{};
+    bool FActive = false;
+    void (*FOldHandler)(int) = nullptr;
+};
+#endif
+
+} // namespace
+
+class TestPackageWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void workedExampleGivesExactlyItsBytes();
+    void emptyPackageIsHeaderAndAuthorBlock();
+    void layoutAndOffsets_data();
+    void layoutAndOffsets();
+    void headerAndAuthorAreWrittenAsHeld_data();
+    void headerAndAuthorAreWrittenAsHeld();
+    void savingOverALongerFileLeavesExactlyTheNewFile();
+    void everySaveRecomputesTheOffsets();
+
+    void uncreatableFileIsReported_data();
+    void uncreatableFileIsReported();
+    void failedWriteLeavesTheExistingFileUntouched();
+    void packageTooLargeForItsOffsetsIsRefused_data();
+    void packageTooLargeForItsOffsetsIsRefused();
+
+private:
+    QString path(const QString &name) const { return FDir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+// Every test function gets a fresh, empty folder.
+void TestPackageWriter::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+}
+
+void TestPackageWriter::workedExampleGivesExactlyItsBytes()
+{
+    const QByteArray firstData = patternData(300, 1);
+    const QByteArray secondData = patternData(77, 2);
+    const QString firstPatch = path(QStringLiteral("first.wlt"));
+    const QString secondPatch = path(QStringLiteral("second.wlt"));
+    QVERIFY(writeFile(firstPatch, makePatch(5, 0x00020001, firstData, '\x5A')));
+    QVERIFY(writeFile(secondPatch, makePatch(12, 3, secondData, '\xA5')));
+
+    TGraphicPack pack;
+    pack.AddFromFile(firstPatch);
+    pack.AddFromFile(secondPatch);
+    const QString target = path(QStringLiteral("example.zmr"));
+    pack.SaveToFile(target);
+
+    const QByteArray records = QByteArray::fromHex(
+        "574C5453" "01" "00" "0000" "00000000" "02000000"
+        "0500" "7F80" "01000200" "40000000" "2C010000"
+        "0C00" "7F80" "03000000" "6C010000" "4D000000"
+        "4B6F7276656CAE205A4D522046696C65");
+    QCOMPARE(records.size(), 64);
+    const QByteArray file = readFile(target);
+    QCOMPARE(file.size(), 441);
+    QCOMPARE(file.left(64).toHex(' '), records.toHex(' '));
+    QCOMPARE(file.mid(64, 300), firstData);
+    QCOMPARE(file.mid(364, 77), secondData);
+
+    TPictureEntry first{}, second{};
+    pack.GetItem(0, first);
+    pack.GetItem(1, second);
+    QCOMPARE(first.Offset, 64u);
+    QCOMPARE(second.Offset, 364u);
+
+    // Writing the same package again gives the same file.
+    const QString again = path(QStringLiteral("again.zmr"));
+    pack.SaveToFile(again);
+    QCOMPARE(readFile(again), file);
+}
+
+void TestPackageWriter::emptyPackageIsHeaderAndAuthorBlock()
+{
+    TGraphicPack pack;
+    const QString target = path(QStringLiteral("empty.zmr"));
+    pack.SaveToFile(target);
+    QCOMPARE(readFile(target).toHex(' '),
+             QByteArray::fromHex("574C5453010000000000000000000000"
+                                 "4B6F7276656CAE205A4D522046696C65")
+                 .toHex(' '));
+}
+
+void TestPackageWriter::layoutAndOffsets_data()
+{
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<QList<quint32>>("expectedOffsets");
+
+    QTest::newRow("one empty picture") << QList<int>{0} << QList<quint32>{48};
+    QTest::newRow("empty picture first") << QList<int>{0, 5} << QList<quint32>{64, 64};
+    QTest::newRow("empty picture last") << QList<int>{5, 0} << QList<quint32>{64, 69};
+    QTest::newRow("only empty pictures") << QList<int>{0, 0, 0} << QList<quint32>{80, 80, 80};
+    QTest::newRow("empty picture between") << QList<int>{3, 0, 4} << QList<quint32>{80, 83, 83};
+    QTest::newRow("one byte pictures") << QList<int>{1, 1, 1, 1}
+                                       << QList<quint32>{96, 97, 98, 99};
+    QTest::newRow("a larger picture") << QList<int>{70000, 1}
+                                      << QList<quint32>{64, 70064};
+}
+
+void TestPackageWriter::layoutAndOffsets()
+{
+    QFETCH(QList<int>, sizes);
+    QFETCH(QList<quint32>, expectedOffsets);
+
+    TGraphicPack pack;
+    QByteArray allData;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QByteArray data = patternData(sizes[i], i);
+        importPatch(pack, makePatch(quint16(i + 1), quint32(0xA0000000 + i), data));
+        allData += data;
+    }
+    const QString target = path(QStringLiteral("layout.zmr"));
+    pack.SaveToFile(target);
+    const QByteArray file = readFile(target);
+
+    const qsizetype tableEnd = 16 + 16 * sizes.size();
+    QCOMPARE(file.size(), tableEnd + 16 + allData.size());
+    QCOMPARE(uint32At(file, 12), quint32(sizes.size()));
+    for (int i = 0; i < sizes.size(); ++i) {
+        const QByteArray written = file.mid(16 + 16 * i, 16);
+        QCOMPARE(uint32At(written, 8), expectedOffsets[i]);
+        QCOMPARE(uint32At(written, 12), quint32(sizes[i]));
+        TPictureEntry held{};
+        pack.GetItem(quint32(i), held);
+        QCOMPARE(written.toHex(' '), bytesOf(held).toHex(' '));
+        QCOMPARE(file.mid(expectedOffsets[i], sizes[i]), pack.Blocks()[i]);
+    }
+    QCOMPARE(file.mid(tableEnd, 16), bytesOf(pack.Author));
+    QCOMPARE(file.mid(tableEnd + 16), allData);
+}
+
+void TestPackageWriter::headerAndAuthorAreWrittenAsHeld_data()
+{
+    QTest::addColumn<quint8>("verMajor");
+    QTest::addColumn<quint8>("verMinor");
+    QTest::addColumn<quint16>("activity");
+    QTest::addColumn<quint32>("reserved");
+    QTest::addColumn<QByteArray>("author");
+    QTest::addColumn<QByteArray>("expectedHeaderHex");
+
+    QTest::newRow("version 255.255, 16-character author")
+        << quint8(255) << quint8(255) << quint16(0) << 0u << QByteArray("0123456789ABCDEF")
+        << QByteArray("574C5453FFFF000000000000");
+    QTest::newRow("version 0.0, short author")
+        << quint8(0) << quint8(0) << quint16(0x80FF) << 0u
+        << QByteArray("Ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)
+        << QByteArray("574C54530000FF8000000000");
+    QTest::newRow("reserved word kept, cp1251 author")
+        << quint8(2) << quint8(7) << quint16(0x0081) << 0xDEADBEEFu
+        << QByteArray("\xC0\xE2\xF2\xEE\xF0 \xAE\0\0\0\0\0\0\0\0\0", 16)
+        << QByteArray("574C5453" "02" "07" "8100" "EFBEADDE");
+}
+
+void TestPackageWriter::headerAndAuthorAreWrittenAsHeld()
+{
+    QFETCH(quint8, verMajor);
+    QFETCH(quint8, verMinor);
+    QFETCH(quint16, activity);
+    QFETCH(quint32, reserved);
+    QFETCH(QByteArray, author);
+    QFETCH(QByteArray, expectedHeaderHex);
+    QCOMPARE(author.size(), 16);
+
+    TGraphicPack pack;
+    const QByteArray data = patternData(9);
+    importPatch(pack, makePatch(0x0102, 0x03040506, data));
+    pack.Header.VerMajor = verMajor;
+    pack.Header.VerMinor = verMinor;
+    pack.Header.Activity = activity;
+    pack.Header.Reserved = reserved;
+    std::copy(author.cbegin(), author.cend(), pack.Author.begin());
+
+    const QString target = path(QStringLiteral("header.zmr"));
+    pack.SaveToFile(target);
+    const QByteArray file = readFile(target);
+
+    QCOMPARE(file.size(), 16 + 16 + 16 + 9);
+    QCOMPARE(file.left(12).toHex(), expectedHeaderHex.toLower());
+    QCOMPARE(file.mid(12, 4), QByteArray::fromHex("01000000"));
+    // The entry table starts at byte 16 and the author block follows it, whatever the text.
+    QCOMPARE(file.mid(16, 16).toHex(' '),
+             QByteArray::fromHex("0201 7F80 06050403 30000000 09000000").toHex(' '));
+    QCOMPARE(file.mid(32, 16), author);
+    QCOMPARE(file.mid(48), data);
+}
+
+void TestPackageWriter::savingOverALongerFileLeavesExactlyTheNewFile()
+{
+    const QString target = path(QStringLiteral("longer.zmr"));
+    QVERIFY(writeFile(target, QByteArray(100000, 'x')));
+
+    TGraphicPack pack;
+    importPatch(pack, makePatch(3, 4, patternData(10)));
+    pack.SaveToFile(target);
+
+    const QByteArray file = readFile(target);
+    QCOMPARE(file.size(), 16 + 16 + 16 + 10);
+    QCOMPARE(file.left(4), QByteArray("WLTS"));
+    QCOMPARE(file.mid(48), patternData(10));
+    QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("longer.zmr")});
+}
+
+void TestPackageWriter::everySaveRecomputesTheOffsets()
+{
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(10)));
+    TPictureEntry entry{};
+    pack.GetItem(0, entry);
+    QCOMPARE(entry.Offset, 0u);  // nothing has been written yet
+
+    pack.SaveToFile(path(QStringLiteral("one.zmr")));
+    pack.GetItem(0, entry);
+    QCOMPARE(entry.Offset, 48u);
+
+    importPatch(pack, makePatch(2, 2, patternData(20)));
+    const QString target = path(QStringLiteral("two.zmr"));
+    pack.SaveToFile(target);
+    const QByteArray file = readFile(target);
+    TPictureEntry first{}, second{};
+    pack.GetItem(0, first);
+    pack.GetItem(1, second);
+    QCOMPARE(first.Offset, 64u);
+    QCOMPARE(second.Offset, 74u);
+    QCOMPARE(file.mid(16, 32), bytesOf(first) + bytesOf(second));
+}
+
+void TestPackageWriter::uncreatableFileIsReported_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::newRow("missing folder") << QStringLiteral("missing folder");
+    QTest::newRow("target is a directory") << QStringLiteral("directory");
+}
+
+void TestPackageWriter::uncreatableFileIsReported()
+{
+    QFETCH(QString, which);
+    QString target;
+    if (which == QLatin1String("directory")) {
+        target = path(QStringLiteral("folder.zmr"));
+        QVERIFY(QDir().mkdir(target));
+    } else {
+        target = path(QStringLiteral("no such folder/package.zmr"));
+    }
+    const QStringList before = entriesOf(FDir->path());
+
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(10)));
+    const QByteArray packageBefore = snapshot(pack);
+
+    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+    QCOMPARE(raised.type, typeName<EFCreateError>());
+    QCOMPARE(raised.message, QStringLiteral("Cannot create file ") + target);
+    QCOMPARE(snapshot(pack), packageBefore);
+    QCOMPARE(entriesOf(FDir->path()), before);
+    if (which == QLatin1String("directory"))
+        QVERIFY(entriesOf(target).isEmpty());
+}
+
+void TestPackageWriter::failedWriteLeavesTheExistingFileUntouched()
+{
+#ifdef Q_OS_UNIX
+    const QString target = path(QStringLiteral("kept.zmr"));
+    const QByteArray oldContent = patternData(5000, 42);
+    QVERIFY(writeFile(target, oldContent));
+
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(100000, 1)));
+    importPatch(pack, makePatch(2, 2, patternData(100000, 2)));
+
+    Raised raised;
+    {
+        const FileSizeCap cap(64 * 1024);
+        if (!cap.isActive())
+            QSKIP("cannot cap the file size of this process");
+        raised = raisedBy([&] { pack.SaveToFile(target); });
+    }
+    QCOMPARE(raised.type, typeName<EWriteError>());
+    QCOMPARE(raised.message, QStringLiteral("Stream write error"));
+    QCOMPARE(readFile(target), oldContent);
+    QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("kept.zmr")});
+
+    // The offsets worked out before the failure stay in the entries.
+    TPictureEntry second{};
+    pack.GetItem(1, second);
+    QCOMPARE(second.Offset, 64u + 100000u);
+
+    // Once there is room again the same package saves normally.
+    pack.SaveToFile(target);
+    QCOMPARE(readFile(target).size(), 64 + 200000);
+#else
+    QSKIP("needs a per-process file size limit to make a write fail");
+#endif
+}
+
+void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused_data()
+{
+    QTest::addColumn<QList<qint64>>("dataLengths");
+    QTest::addColumn<bool>("fits");
+
+    const qint64 maxLength = 0xFFFFFFFFll;  // 4 GiB − 1
+    QTest::newRow("one picture, file of 4 GiB - 1") << QList<qint64>{maxLength - 48} << true;
+    QTest::newRow("one picture, file of 4 GiB") << QList<qint64>{maxLength - 47} << false;
+    QTest::newRow("one picture of 4 GiB - 1") << QList<qint64>{maxLength} << false;
+    QTest::newRow("two pictures, file of 4 GiB - 1")
+        << QList<qint64>{0x80000000ll, maxLength - 64 - 0x80000000ll} << true;
+    QTest::newRow("two pictures of 2 GiB") << QList<qint64>{0x80000000ll, 0x80000000ll}
+                                           << false;
+    QTest::newRow("an empty picture tips it over")
+        << QList<qint64>{maxLength - 48, 0} << false;
+}
+
+void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused()
+{
+    QFETCH(QList<qint64>, dataLengths);
+    QFETCH(bool, fits);
+
+    TGraphicPack pack;
+    try {
+        for (qint64 length : dataLengths)
+            importVirtualPatch(pack, length + 32);
+    } catch (const std::bad_alloc &) {
+        QSKIP("this machine will not reserve the address space of a 4 GiB package");
+    }
+    const QByteArray packageBefore = recordsOf(pack);
+
+    if (fits) {
+        // A package that fits gets as far as creating the file; a missing folder stops it
+        // there, before gigabytes are written.
+        const QString target = path(QStringLiteral("no such folder/big.zmr"));
+        const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+        QCOMPARE(raised.type, typeName<EFCreateError>());
+        return;
+    }
+
+    const QString target = path(QStringLiteral("big.zmr"));
+    const QByteArray oldContent("the file that was there");
+    QVERIFY(writeFile(target, oldContent));
+    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+    QCOMPARE(raised.type, typeName<EGraphPackException>());
+    QVERIFY2(raised.message.startsWith(packageMessage(QString())), qPrintable(raised.message));
+    QCOMPARE(readFile(target), oldContent);
+    QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("big.zmr")});
+    QCOMPARE(recordsOf(pack), packageBefore);
+}
+
+QTEST_GUILESS_MAIN(TestPackageWriter)
+#include "tst_zmr_writer.moc"
