@@ -174,11 +174,17 @@ Request parseList(const QStringList &arguments)
     return ListRequest{packages.constFirst()};
 }
 
-// The arguments before any command: --help, --version, or a mistake.
+// A command line that does not start with a known command: --help, --version, or a mistake.
 Request parseMain(const QStringList &arguments)
 {
     CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"),
                           MainDescription);
+    const auto failUnknownCommand = [&](const QString &name) {
+        command.fail(QStringLiteral("unknown command \"%1\"").arg(name));
+    };
+    if (!arguments.isEmpty() && !arguments.constFirst().startsWith(u'-'))
+        failUnknownCommand(arguments.constFirst());
+
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Display the version of zmrpack."));
     command.parser().addOption(versionOption);
@@ -187,10 +193,10 @@ Request parseMain(const QStringList &arguments)
         return InfoRequest{command.usage()};
     if (command.parser().isSet(versionOption))
         return InfoRequest{QStringLiteral("%1 %2\n").arg(ProgramName, QStringLiteral(ZMRPACK_VERSION))};
-    if (arguments.isEmpty() || command.parser().positionalArguments().isEmpty())
-        command.fail(QStringLiteral("no command given"));
-    command.fail(QStringLiteral("unknown command \"%1\"")
-                     .arg(command.parser().positionalArguments().constFirst()));
+    const QStringList rest = command.parser().positionalArguments();
+    if (!rest.isEmpty())
+        failUnknownCommand(rest.constFirst());
+    command.fail(QStringLiteral("no command given"));
 }
 
 } // namespace
