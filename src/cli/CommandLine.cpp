@@ -192,7 +192,7 @@ Request parseMain(const QStringList &arguments)
     if (command.helpRequested())
         return InfoRequest{command.usage()};
     if (command.parser().isSet(versionOption))
-        return InfoRequest{QStringLiteral("%1 %2\n").arg(ProgramName, QStringLiteral(ZMRPACK_VERSION))};
+        return InfoRequest{ProgramName + QStringLiteral(" " ZMRPACK_VERSION "\n")};
     const QStringList rest = command.parser().positionalArguments();
     if (!rest.isEmpty())
         failUnknownCommand(rest.constFirst());

@@ -226,7 +226,8 @@ void TestZmrpack::buildSetsHeaderAndAuthor_data()
         << QStringList{"--author", "АБВГДЕЁЖЗИЙКЛМНО"} << defaults
         << hex("C0C1C2C3C4C5A8C6C7C8C9CACBCCCDCE");
     QTest::newRow("signs of code page 1251")
-        << QStringList{"--author=Проба № 1 ©"} << defaults << hex("CFF0EEE1E020B9203120A90000000000");
+        << QStringList{"--author=Проба № 1 ©"} << defaults
+        << hex("CFF0EEE1E020B9203120A90000000000");
     QTest::newRow("lowest version") << QStringList{"--version", "0.0"} << hex("00000000")
                                     << DefaultAuthor;
     QTest::newRow("highest version") << QStringList{"--version", "255.255"} << hex("FFFF0000")
