@@ -1,0 +1,183 @@
+#include "ZMRCreatorAbout.h"
+
+#include "ui_ZMRCreatorAbout.h"
+
+#include "Exceptions.h"
+#include "RtfReader.h"
+
+#include <QFile>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
+
+TFAbout *FAbout = nullptr;
+
+namespace {
+
+const QString AboutTextResource = QStringLiteral(":/INFO");
+const QString LogoResource = QStringLiteral(":/icons/Logo.svg");
+const QString OkGlyphResource = QStringLiteral(":/icons/OkGlyph.svg");
+
+const QColor SilverColour(0xC0, 0xC0, 0xC0);
+const QColor GreenColour(0x00, 0x80, 0x00);
+
+// The fonts the box is laid out for are Windows fonts; elsewhere a look-alike takes over.
+QFont withFallbacks(QFont font, const QStringList &fallbacks, QFont::StyleHint hint)
+{
+    font.setFamilies(QStringList(font.family()) + fallbacks);
+    font.setStyleHint(hint);
+    return font;
+}
+
+const QStringList ComicFallbacks = {QStringLiteral("Comic Neue"), QStringLiteral("Comic Relief"),
+                                    QStringLiteral("Chalkboard SE")};
+const QStringList SansFallbacks = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+
+} // namespace
+
+TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TFAbout>())
+{
+    FUi->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Only the rounded body is painted; the corners outside it stay transparent.
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    QPalette infoPalette = FUi->REInfo->palette();
+    infoPalette.setColor(QPalette::Base, SilverColour);
+    FUi->REInfo->setPalette(infoPalette);
+    FUi->REInfo->document()->setDocumentMargin(2);
+
+    QPalette buttonPalette = FUi->SpdBtnOK->palette();
+    buttonPalette.setColor(QPalette::ButtonText, GreenColour);
+    FUi->SpdBtnOK->setPalette(buttonPalette);
+
+    applyTitleColours();
+    applyFontFallbacks();
+    loadPictures();
+
+    for (QWidget *handle : {static_cast<QWidget *>(FUi->ShBackGnd), static_cast<QWidget *>(FUi->ImgLogo),
+                            static_cast<QWidget *>(FUi->StaticText1)})
+        handle->installEventFilter(this);
+    connect(FUi->SpdBtnOK, &QToolButton::clicked, this, &TFAbout::SpdBtnOKClick);
+}
+
+TFAbout::~TFAbout() = default;
+
+void TFAbout::FormActivate()
+{
+    QFile stream(AboutTextResource);
+    if (!stream.open(QIODevice::ReadOnly))
+        throw EFOpenError(stream.fileName());
+    RtfReader::loadFromStream(stream, *FUi->REInfo->document());
+    FUi->REInfo->moveCursor(QTextCursor::Start);
+    FUi->REInfo->verticalScrollBar()->setValue(0);
+    FUi->REInfo->horizontalScrollBar()->setValue(0);
+}
+
+void TFAbout::ShBackGndMouseDown(QMouseEvent *event)
+{
+    // The window system moves the window until the button is released, as if its caption
+    // bar were dragged; it takes the mouse grab over from the pressed control.
+    QWindow *window = windowHandle();
+    if (window && window->startSystemMove())
+        return;
+    // Where the window system offers no such move, the box follows the mouse itself.
+    FDragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void TFAbout::SpdBtnOKClick()
+{
+    done(QDialog::Accepted);
+}
+
+void TFAbout::reject() {}
+
+void TFAbout::setVisible(bool visible)
+{
+    if (visible && !FPlaced && !isVisible()) {
+        placeOverOwner();
+        FPlaced = true;
+    }
+    QDialog::setVisible(visible);
+}
+
+void TFAbout::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+void TFAbout::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTitleColours();
+}
+
+bool TFAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isDragHandle(watched))
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        ShBackGndMouseDown(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseMove:
+        if (!FDragOffset)
+            return false;
+        move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - *FDragOffset);
+        return true;
+    case QEvent::MouseButtonRelease:
+        FDragOffset.reset();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TFAbout::placeOverOwner()
+{
+    // Centred over the owner's outer frame; a negative coordinate is raised to 0.
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = this->screen();
+    const QRect area = owner ? owner->frameGeometry() : screen ? screen->geometry() : QRect();
+    const QPoint topLeft(area.left() + (area.width() - width()) / 2,
+                         area.top() + (area.height() - height()) / 2);
+    move(std::max(topLeft.x(), 0), std::max(topLeft.y(), 0));
+}
+
+void TFAbout::applyTitleColours()
+{
+    // The title strip wears the colours of an active caption bar, whatever the box's state.
+    QPalette titlePalette = FUi->StaticText1->palette();
+    titlePalette.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
+    titlePalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::HighlightedText));
+    FUi->StaticText1->setPalette(titlePalette);
+}
+
+void TFAbout::applyFontFallbacks()
+{
+    setFont(withFallbacks(font(), SansFallbacks, QFont::SansSerif));
+    FUi->StaticText1->setFont(withFallbacks(FUi->StaticText1->font(), ComicFallbacks, QFont::SansSerif));
+    FUi->SpdBtnOK->setFont(withFallbacks(FUi->SpdBtnOK->font(), ComicFallbacks, QFont::SansSerif));
+}
+
+void TFAbout::loadPictures()
+{
+    // The pictures are drawn apart from the box; a missing one leaves its place empty.
+    if (QFile::exists(LogoResource))
+        FUi->ImgLogo->setPixmap(QIcon(LogoResource).pixmap(FUi->ImgLogo->size()));
+    if (QFile::exists(OkGlyphResource))
+        FUi->SpdBtnOK->setIcon(QIcon(OkGlyphResource));
+}
+
+bool TFAbout::isDragHandle(const QObject *object) const
+{
+    return object == FUi->ShBackGnd || object == FUi->ImgLogo || object == FUi->StaticText1;
+}

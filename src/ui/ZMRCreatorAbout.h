@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+class QMouseEvent;
+
+namespace Ui {
+class TFAbout;
+}
+
+// The About box: a borderless grey rounded window with a title strip, the logo, the About
+// text from the resource "INFO" and one button, the only way to close it. It is created
+// hidden at start-up, shown modally by the About command and moved by dragging its
+// background, its logo or its title strip.
+class TFAbout : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFAbout(QWidget *parent = nullptr);
+    ~TFAbout() override;
+
+    // Loads the About text anew into REInfo, scrolled to its start. Runs on every showing.
+    void FormActivate();
+    // A mouse button pressed on ShBackGnd, ImgLogo or StaticText1: the window follows the
+    // mouse until the button is released.
+    void ShBackGndMouseDown(QMouseEvent *event);
+    // Ends the modal showing with the result OK (1).
+    void SpdBtnOKClick();
+
+    // There is no cancel button: Esc and a close request from the window system do nothing.
+    void reject() override;
+    // Places the box over its owner the first time it is shown; later showings keep the
+    // place where it was left.
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeOverOwner();
+    void applyTitleColours();
+    void applyFontFallbacks();
+    void loadPictures();
+    bool isDragHandle(const QObject *object) const;
+
+    std::unique_ptr<Ui::TFAbout> FUi;
+    bool FPlaced = false;
+    // While the window follows the mouse by itself: the mouse position less the window's.
+    std::optional<QPoint> FDragOffset;
+};
+
+// The one About box of the program, created at start-up right after the main window.
+extern TFAbout *FAbout;

@@ -1,0 +1,305 @@
+#include "Shape.h"
+#include "ZMRCreatorAbout.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString AboutText = QStringLiteral("Korvel® ZMR Creator версия 0.9 α\n"
+                                         "Тут будет краткое описание проги\n"
+                                         "и кредиты...");
+
+template <typename Widget>
+Widget *child(const TFAbout &box, const char *name)
+{
+    Widget *widget = box.findChild<Widget *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("The About box has no %s", name);
+    return widget;
+}
+
+QTextCharFormat formatAt(QTextDocument *document, int position)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    return cursor.charFormat();
+}
+
+void dragBy(QWidget *handle, QPoint from, QPoint distance)
+{
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + distance);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + distance);
+}
+
+} // namespace
+
+class TestAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("ShBackGnd") << "ShBackGnd" << "TShape" << QRect(0, 0, 404, 231);
+        QTest::newRow("StaticText1") << "StaticText1" << "QLabel" << QRect(25, 5, 356, 21);
+        QTest::newRow("ImgLogo") << "ImgLogo" << "QLabel" << QRect(10, 45, 100, 100);
+        QTest::newRow("REInfo") << "REInfo" << "QTextEdit" << QRect(115, 45, 281, 100);
+        QTest::newRow("SpdBtnOK") << "SpdBtnOK" << "QToolButton" << QRect(105, 190, 191, 36);
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, className);
+        QFETCH(QRect, geometry);
+        TFAbout box;
+        const auto *widget = box.findChild<QWidget *>(name);
+        QVERIFY(widget);
+        QVERIFY(widget->inherits(className.toLatin1()));
+        QCOMPARE(widget->parentWidget(), &box);
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    void window()
+    {
+        TFAbout box;
+        QCOMPARE(box.objectName(), QStringLiteral("FAbout"));
+        QCOMPARE(box.size(), QSize(404, 231));
+        QCOMPARE(box.minimumSize(), QSize(404, 231));
+        QCOMPARE(box.maximumSize(), QSize(404, 231));
+        QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(box.testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(box.font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(box.font().pointSize(), 8);
+
+        const auto *shape = child<TShape>(box, "ShBackGnd");
+        QCOMPARE(shape->shape(), TShape::RoundRect);
+        QCOMPARE(shape->brushColor(), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(shape->penColor(), QColor(Qt::black));
+        QCOMPARE(shape->penWidth(), 1);
+        QCOMPARE(shape->cornerDiameter(), 57);
+
+        const auto *title = child<QLabel>(box, "StaticText1");
+        QCOMPARE(title->text(), QStringLiteral("О программе Korvel® ZMR Creator"));
+        QCOMPARE(title->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QVERIFY(title->autoFillBackground());
+        QCOMPARE(title->palette().color(QPalette::Inactive, QPalette::Window),
+                 box.palette().color(QPalette::Active, QPalette::Highlight));
+        QCOMPARE(title->palette().color(QPalette::Active, QPalette::WindowText),
+                 box.palette().color(QPalette::Active, QPalette::HighlightedText));
+        QCOMPARE(title->font().family(), QStringLiteral("Comic Sans MS"));
+        QCOMPARE(title->font().pointSize(), 10);
+        QVERIFY(title->font().bold());
+
+        const auto *info = child<QTextEdit>(box, "REInfo");
+        QVERIFY(info->isReadOnly());
+        QCOMPARE(info->frameShape(), QFrame::NoFrame);
+        QCOMPARE(info->palette().color(QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(info->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+
+        const auto *ok = child<QToolButton>(box, "SpdBtnOK");
+        QCOMPARE(ok->text(), QStringLiteral("Зашибись !"));
+        QCOMPARE(ok->focusPolicy(), Qt::NoFocus);
+        QVERIFY(ok->autoRaise());
+        QCOMPARE(ok->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(ok->palette().color(QPalette::ButtonText), QColor(0x00, 0x80, 0x00));
+        QCOMPARE(ok->iconSize(), QSize(32, 32));
+        QCOMPARE(ok->font().family(), QStringLiteral("Comic Sans MS"));
+        QCOMPARE(ok->font().pointSize(), 14);
+    }
+
+    void okButtonEndsWithResultOne()
+    {
+        TFAbout box;
+        for (int showing = 1; showing <= 2; ++showing) {
+            QTimer::singleShot(0, &box, [&box] {
+                QTest::mouseClick(child<QToolButton>(box, "SpdBtnOK"), Qt::LeftButton);
+            });
+            QCOMPARE(box.exec(), 1);
+            QVERIFY(!box.isVisible());
+        }
+    }
+
+    void onlyOkCloses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void onlyOkCloses()
+    {
+        QFETCH(int, key);
+        TFAbout box;
+        int result = -1;
+        QTimer::singleShot(0, &box, [&box, key] {
+            QTest::keyClick(child<QTextEdit>(box, "REInfo"), Qt::Key(key));
+            QTest::keyClick(&box, Qt::Key(key));
+            QVERIFY(!box.close()); // a close request from the window system is refused too
+            QVERIFY(box.isVisible());
+            QTest::mouseClick(child<QToolButton>(box, "SpdBtnOK"), Qt::LeftButton);
+        });
+        result = box.exec();
+        QCOMPARE(result, 1);
+    }
+
+    void aboutTextResource()
+    {
+        QFile resource(QStringLiteral(":/INFO"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QByteArray rtf = resource.readAll();
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        QVERIFY(rtf.contains("\\ansicpg1251"));
+        QVERIFY(rtf.contains("\\deflang1049"));
+        QVERIFY2(std::all_of(rtf.begin(), rtf.end(), [](char c) { return uchar(c) < 0x80; }),
+                 "the About text holds its Cyrillic as \\'xx escapes only");
+    }
+
+    void textLoadedFromInfo()
+    {
+        TFAbout box;
+        box.show();
+        const auto *info = child<QTextEdit>(box, "REInfo");
+        QCOMPARE(info->toPlainText(), AboutText);
+        QTextDocument *document = info->document();
+        QCOMPARE(document->blockCount(), 3);
+
+        const QString title = QStringLiteral("Korvel® ZMR Creator версия 0.9 α");
+        for (const int position : {0, int(title.size()) - 1}) {
+            const QTextCharFormat format = formatAt(document, position);
+            QCOMPARE(format.fontFamilies().toStringList().value(0), QStringLiteral("Comic Sans MS"));
+            QCOMPARE(format.fontPointSize(), 12.0);
+            QCOMPARE(format.foreground().color(), QColor(0, 128, 0));
+        }
+        for (const QTextBlock &block : {document->findBlockByNumber(1), document->findBlockByNumber(2)}) {
+            const QTextCharFormat format = formatAt(document, block.position());
+            QCOMPARE(format.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+            QCOMPARE(format.fontPointSize(), 12.0);
+            QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
+        }
+    }
+
+    void textReloadedFromItsStartOnEveryShowing()
+    {
+        TFAbout box;
+        box.show();
+        auto *info = child<QTextEdit>(box, "REInfo");
+        info->setPlainText(QStringLiteral("scrolled away\n").repeated(60));
+        info->selectAll();
+        info->verticalScrollBar()->setValue(info->verticalScrollBar()->maximum());
+        QVERIFY(info->verticalScrollBar()->value() > 0);
+        box.hide();
+
+        box.show();
+        QCOMPARE(info->toPlainText(), AboutText);
+        QVERIFY(!info->textCursor().hasSelection());
+        QCOMPARE(info->textCursor().position(), 0);
+        QCOMPARE(info->verticalScrollBar()->value(), 0);
+    }
+
+    void renderedBody_data()
+    {
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<QColor>("colour");
+        const QColor transparent(0, 0, 0, 0);
+        QTest::newRow("top left corner") << QPoint(0, 0) << transparent;
+        QTest::newRow("top right corner") << QPoint(403, 0) << transparent;
+        QTest::newRow("bottom left corner") << QPoint(0, 230) << transparent;
+        QTest::newRow("bottom right corner") << QPoint(403, 230) << transparent;
+        QTest::newRow("inside a corner's square") << QPoint(5, 5) << transparent;
+        QTest::newRow("top outline") << QPoint(202, 0) << QColor(Qt::black);
+        QTest::newRow("left outline") << QPoint(0, 115) << QColor(Qt::black);
+        QTest::newRow("bottom outline") << QPoint(60, 230) << QColor(Qt::black);
+        QTest::newRow("grey body") << QPoint(60, 170) << QColor(0x80, 0x80, 0x80);
+        QTest::newRow("silver text box") << QPoint(395, 144) << QColor(0xC0, 0xC0, 0xC0);
+    }
+    void renderedBody()
+    {
+        QFETCH(QPoint, pixel);
+        QFETCH(QColor, colour);
+        TFAbout box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QImage image = box.grab().toImage();
+        QCOMPARE(image.size(), QSize(404, 231));
+        const QColor actual = image.pixelColor(pixel);
+        if (colour.alpha() == 0)
+            QCOMPARE(actual.alpha(), 0);
+        else
+            QCOMPARE(actual.name(QColor::HexArgb), colour.name(QColor::HexArgb));
+    }
+
+    void firstShowingCentredOverOwner_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("owner on the screen") << QRect(100, 100, 410, 380) << QPoint(103, 174);
+        QTest::newRow("owner smaller than the box") << QRect(150, 150, 200, 100) << QPoint(48, 85);
+        QTest::newRow("negative left raised to 0") << QRect(-300, 50, 410, 380) << QPoint(0, 124);
+        QTest::newRow("negative top raised to 0") << QRect(20, -200, 410, 380) << QPoint(23, 0);
+    }
+    void firstShowingCentredOverOwner()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QPoint, position);
+        QWidget mainWindow;
+        mainWindow.setGeometry(owner);
+        TFAbout box(&mainWindow);
+        box.show();
+        QCOMPARE(box.pos(), position);
+    }
+
+    void dragging_data()
+    {
+        QTest::addColumn<QString>("handle");
+        QTest::addColumn<QPoint>("pressed");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("background") << "ShBackGnd" << QPoint(300, 165) << true;
+        QTest::newRow("logo") << "ImgLogo" << QPoint(50, 50) << true;
+        QTest::newRow("title strip") << "StaticText1" << QPoint(100, 10) << true;
+        QTest::newRow("text box selects instead") << "REInfo" << QPoint(20, 10) << false;
+    }
+    void dragging()
+    {
+        QFETCH(QString, handle);
+        QFETCH(QPoint, pressed);
+        QFETCH(bool, moves);
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 100, 410, 380);
+        TFAbout box(&mainWindow);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QPoint start = box.pos();
+        dragBy(box.findChild<QWidget *>(handle), pressed, QPoint(30, -20));
+        QCOMPARE(box.pos(), moves ? start + QPoint(30, -20) : start);
+    }
+
+    void laterShowingsWhereItWasLeft()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 100, 410, 380);
+        TFAbout box(&mainWindow);
+        box.show();
+        QCOMPARE(box.pos(), QPoint(103, 174));
+        dragBy(child<TShape>(box, "ShBackGnd"), QPoint(300, 165), QPoint(-40, 25));
+        box.hide();
+        mainWindow.move(300, 20);
+
+        box.show();
+        QCOMPARE(box.pos(), QPoint(63, 199));
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
