@@ -1,7 +1,42 @@
-#include <QApplication>
+// Program start-up of Korvel® ZMR Creator: the application object, the main window, the
+// About box and the message loop. The program reads no arguments.
+
+#include "Application.h"
+#include "ZMRCreatorAbout.h"
+#include "ZMRcreator_M.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own texts (standard buttons, file dialogs) in Russian, like the rest of the program.
+void installQtRussianTranslation(TApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(translator);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    return 0;
+    TApplication application(argc, argv);
+    installQtRussianTranslation(application);
+    // Shown until the first UpdateCaption.
+    application.SetTitle(QStringLiteral(" "));
+
+    FMain = new TFMain;
+    FAbout = new TFAbout(FMain);
+
+    FMain->show();
+    // The first activation runs New; ask for it also where no window manager hands it out.
+    FMain->activateWindow();
+    const int result = application.exec();
+
+    delete FMain;  // releases the package; the About box goes with its owner
+    FAbout = nullptr;
+    return result;
 }

@@ -1,0 +1,3 @@
+#include "AccStatus.h"
+
+TAccStatusBar::TAccStatusBar(QWidget *parent) : QStatusBar(parent) {}

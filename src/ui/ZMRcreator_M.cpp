@@ -1,0 +1,351 @@
+// The main window's frame: window settings, command table, menu, toolbar, status bar and
+// the strip that hides and shows the properties panel.
+
+#include "ZMRcreator_M.h"
+
+#include "AccStatus.h"
+#include "Hints.h"
+#include "ui_ZMRcreator_M.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleOption>
+
+#include <array>
+
+TFMain *FMain = nullptr;
+
+namespace {
+
+// The window is laid out for 96 pixels per inch: the client area below the menu bar
+// (toolbar, middle band, status bar) is 402 × 331 at the start and at the minimum size.
+constexpr int ClientWidth = 402;
+constexpr int ClientHeightBelowMenu = 331;
+constexpr int ToolBarHeight = 29;
+constexpr int StatusBarHeight = 19;
+constexpr QSize ToolButtonSize(23, 22);
+constexpr int ToolBarSeparatorWidth = 8;
+constexpr int ToolBarEdgeWidth = 2;
+
+// The classic Windows desktop colour (system colour COLOR_BACKGROUND). Qt's palette has no
+// desktop role, so the strip takes it from here.
+const QColor DesktopBackgroundColor(0x3A, 0x6E, 0xA5);
+
+// The layout names its fonts after the Windows fonts it was designed with; where the
+// system lacks them, the nearest fonts at hand stand in.
+void substituteWindowsFonts()
+{
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
+                                QStringLiteral("Cousine"), QStringLiteral("DejaVu Sans Mono")});
+}
+
+// The toolbar's look: etched edges on its left, top and bottom sides, 8-pixel separators
+// with an etched line, no gaps between the buttons.
+class ToolBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarSeparatorExtent:
+            return ToolBarSeparatorWidth;
+        case PM_ToolBarFrameWidth:
+            return ToolBarEdgeWidth;
+        case PM_ToolBarItemSpacing:
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarHandleExtent:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element != CE_ToolBar) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        const QPalette &palette = option->palette;
+        painter->fillRect(r, palette.button());
+        // Etched edges: a shadow line with a highlight line inside it; on the bottom edge the
+        // highlight is the outer line.
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), palette.dark());
+        painter->fillRect(QRect(r.left() + 1, r.top() + 1, r.width() - 1, 1), palette.light());
+        painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), palette.dark());
+        painter->fillRect(QRect(r.left() + 1, r.top() + 1, 1, r.height() - 2), palette.light());
+        painter->fillRect(QRect(r.left() + 1, r.bottom() - 1, r.width() - 1, 1), palette.dark());
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), palette.light());
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorToolBarSeparator) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        const int x = r.left() + r.width() / 2 - 1;
+        painter->fillRect(QRect(x, r.top(), 1, r.height()), option->palette.dark());
+        painter->fillRect(QRect(x + 1, r.top(), 1, r.height()), option->palette.light());
+    }
+};
+
+// The toolbar's twelve positions, left to right.
+constexpr std::array<const char *, 12> ToolBarPositionNames = {
+    "ToolButton12", "ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5",
+    "ToolButton6",  "ToolButton7", "ToolButton9", "ToolButton8", "ToolButton10", "ToolButton11"};
+
+} // namespace
+
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFMain>())
+{
+    substituteWindowsFonts();
+    ui->setupUi(this);
+    takeComponents();
+    setUpCommands();
+    setUpMenu();
+    setUpToolBar();
+    setUpSplitter();
+    setUpList();
+    setUpPanel();
+    setUpWindow();
+    connectCommands();
+    qApp->installEventFilter(this);
+}
+
+TFMain::~TFMain()
+{
+    qApp->removeEventFilter(this);
+    FormDestroy(this);
+    if (FMain == this)
+        FMain = nullptr;
+}
+
+void TFMain::takeComponents()
+{
+    ANew = ui->ANew;
+    AFileOpen = ui->AFileOpen;
+    ASave = ui->ASave;
+    AFileSaveAs = ui->AFileSaveAs;
+    AFileExit = ui->AFileExit;
+    AHelpContents = ui->AHelpContents;
+    AAbout = ui->AAbout;
+    AAddFile = ui->AAddFile;
+    ARemFile = ui->ARemFile;
+
+    MainMenuMainForm = ui->MainMenuMainForm;
+    N1 = ui->N1;
+    N3 = ui->N3;
+    N6 = ui->N6;
+    ToolBarMain = ui->ToolBarMain;
+    AccStatusBarMainForm = ui->AccStatusBarMainForm;
+    PanelSplitter = ui->PanelSplitter;
+
+    ListViewItemList = ui->ListViewItemList;
+
+    GrpBoxProps = ui->GrpBoxProps;
+    GrpBoxPicProps = ui->GrpBoxPicProps;
+    StaticTextBucks = ui->StaticTextBucks;
+    EdPicNo = ui->EdPicNo;
+    GrpBoxPackCopyright = ui->GrpBoxPackCopyright;
+    EditCopyright = ui->EditCopyright;
+    GrpBoxVer = ui->GrpBoxVer;
+    SpEditVerMaj = ui->SpEditVerMaj;
+    LblVerDot = ui->LblVerDot;
+    SpEditVerMin = ui->SpEditVerMin;
+    BvlBorder = ui->BvlBorder;
+    LblActive = ui->LblActive;
+    ChkBoxActiveGlobal = ui->ChkBoxActiveGlobal;
+    SpdBtnCheckAll = ui->SpdBtnCheckAll;
+    ChkLstBoxProfiles = ui->ChkLstBoxProfiles;
+}
+
+QList<QAction *> TFMain::Commands() const
+{
+    return ActnLstMain->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void TFMain::setUpWindow()
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+
+    // Every widget and command that the layout gives a "short|long" hint shows it.
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const QVariant hint = widget->property("hint");
+        if (hint.isValid())
+            ApplyHint(widget, hint.toString());
+    }
+
+    // Qt sizes the window without its frame, so the layout's client area is what is fixed
+    // here: 402 wide, and the menu bar plus 331 high.
+    const QSize clientSize(ClientWidth,
+                           MainMenuMainForm->sizeHint().height() + ClientHeightBelowMenu);
+    setMinimumSize(clientSize);
+    resize(clientSize);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    ListViewItemList->setFocus(Qt::OtherFocusReason);
+}
+
+void TFMain::setUpCommands()
+{
+    // The command table owns its commands in their declared order.
+    ActnLstMain = new QObject(this);
+    ActnLstMain->setObjectName(QStringLiteral("ActnLstMain"));
+    for (QAction *command : {ANew, AFileOpen, ASave, AFileSaveAs, AFileExit, AHelpContents, AAbout,
+                             AAddFile, ARemFile}) {
+        command->setParent(ActnLstMain);
+        ApplyHint(command, command->property("hint").toString());
+        command->setShortcutContext(Qt::WindowShortcut);
+        // Added to the window itself, so that a shortcut works wherever the focus is in it.
+        addAction(command);
+    }
+    // Remove picture has no handler and stays disabled; the others are always enabled.
+    ARemFile->setEnabled(false);
+
+    AFileOpenDialog.mode = FileDialogSettings::Mode::Open;
+    AFileOpenDialog.title = QStringLiteral("Открыть");
+    AFileOpenDialog.filter = QStringLiteral("Графические пакеты (*.zmr)|*.zmr");
+
+    AFileSaveAsDialog.mode = FileDialogSettings::Mode::Save;
+    AFileSaveAsDialog.title = QStringLiteral("Сохранить как...");
+    AFileSaveAsDialog.filter = QStringLiteral("Графические пакеты (*.zmr)|*.zmr");
+    AFileSaveAsDialog.defaultExtension = QStringLiteral("zmr");
+
+    AAddFileDialog.mode = FileDialogSettings::Mode::OpenMany;
+    AAddFileDialog.title = QStringLiteral("Добавить картинку");
+    AAddFileDialog.filter = QStringLiteral("Графические файлы-патчи (*.wlt)|*.wlt");
+    // A typed name without an extension is looked up with ".wlt" appended.
+    AAddFileDialog.defaultExtension = QStringLiteral("wlt");
+}
+
+void TFMain::setUpMenu()
+{
+    // The File menu's separator is its fifth item. It carries no text: Qt would print it.
+    N2 = N1->actions().at(4);
+    N2->setObjectName(QStringLiteral("N2"));
+}
+
+void TFMain::setUpToolBar()
+{
+    auto *style = new ToolBarStyle;
+    style->setParent(this);  // outlives the toolbar's widgets, which are deleted before it
+    ToolBarMain->setStyle(style);
+    ToolBarMain->setFixedHeight(ToolBarHeight);
+
+    const QList<QAction *> positions = ToolBarMain->actions();
+    Q_ASSERT(positions.size() == int(ToolBarPositionNames.size()));
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        QWidget *item = ToolBarMain->widgetForAction(positions.at(i));
+        item->setObjectName(QString::fromLatin1(ToolBarPositionNames.at(i)));
+        item->setStyle(style);
+        if (positions.at(i)->isSeparator()) {
+            item->setFixedWidth(ToolBarSeparatorWidth);
+            continue;
+        }
+        item->setFixedSize(ToolButtonSize);
+        item->setCursor(Qt::PointingHandCursor);
+        // A command chosen from the toolbar leaves the focus where it was.
+        item->setFocusPolicy(Qt::NoFocus);
+    }
+
+    AccStatusBarMainForm->setFixedHeight(StatusBarHeight);
+}
+
+void TFMain::setUpSplitter()
+{
+    QPalette palette = PanelSplitter->palette();
+    palette.setColor(QPalette::Window, DesktopBackgroundColor);
+    PanelSplitter->setPalette(palette);
+    PanelSplitter->installEventFilter(this);
+}
+
+void TFMain::connectCommands()
+{
+    connect(ANew, &QAction::triggered, this, [this] { ANewExecute(ANew); });
+    connect(AAbout, &QAction::triggered, this, [this] { AAboutExecute(AAbout); });
+    // The exit command closes the main window, which ends the program.
+    connect(AFileExit, &QAction::triggered, this, &QWidget::close);
+}
+
+bool TFMain::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Qt reports every activation; the program acts on the first one only (the start-up),
+    // not on the returns from dialogs and other applications.
+    if (event->type() == QEvent::WindowActivate && !FActivatedOnce) {
+        FActivatedOnce = true;
+        FormActivate(this);
+    }
+    return handled;
+}
+
+bool TFMain::isCommandShortcut(const QKeySequence &keys) const
+{
+    for (const QAction *command : Commands()) {
+        if (command->isEnabled() && command->shortcut() == keys)
+            return true;
+    }
+    return false;
+}
+
+bool TFMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The command's shortcut wins over the focused control's own use of the key (an edit
+        // field's Ctrl+A, for one).
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (widget && widget->window() == this
+            && isCommandShortcut(QKeySequence(key->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    if (watched == PanelSplitter)
+        return filterSplitterEvent(event);
+    if (watched == ListViewItemList || (ListViewItemList && watched == ListViewItemList->viewport()))
+        return filterListEvent(watched, event);
+    return false;
+}
+
+bool TFMain::filterSplitterEvent(QEvent *event)
+{
+    // A click is a press and a release of the left button, both on the strip.
+    if (event->type() == QEvent::MouseButtonPress) {
+        FSplitterPressed = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool click = FSplitterPressed && mouse->button() == Qt::LeftButton
+                           && PanelSplitter->rect().contains(mouse->position().toPoint());
+        FSplitterPressed = false;
+        if (click)
+            PanelSplitterClick(PanelSplitter);
+    }
+    return false;
+}
+
+void TFMain::PanelSplitterClick(QObject * /*Sender*/)
+{
+    const bool panelShown = !GrpBoxProps->isHidden();
+    PanelSplitter->setText(panelShown ? QStringLiteral(">") : QStringLiteral("<"));
+    GrpBoxProps->setVisible(!panelShown);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// Unit ZMRcreator_M: the main window with its command table, the document state and
+// commands, the picture list and the properties panel. Each concern has its own source file:
+//   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip, command table
+//   ZMRcreator_M_Document.cpp  document state, New, Exit, About, first activation
+//   ZMRcreator_M_List.cpp      the picture list and its selection
+//   ZMRcreator_M_Panel.cpp     the properties panel
+
+#include "Dialogs.h"
+#include "ZMR.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class PictureListModel;
+class TAccStatusBar;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QItemSelection;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace Ui {
+class TFMain;
+}
+
+class TFMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFMain(QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // The command table ActnLstMain and its commands, in their declared order.
+    QObject *ActnLstMain = nullptr;
+    QAction *ANew = nullptr;
+    QAction *AFileOpen = nullptr;
+    QAction *ASave = nullptr;
+    QAction *AFileSaveAs = nullptr;
+    QAction *AFileExit = nullptr;
+    QAction *AHelpContents = nullptr;
+    QAction *AAbout = nullptr;
+    QAction *AAddFile = nullptr;
+    QAction *ARemFile = nullptr;
+    QList<QAction *> Commands() const;
+
+    // What the three file commands ask of their dialogs; each keeps its last file name.
+    FileDialogSettings AFileOpenDialog;
+    FileDialogSettings AFileSaveAsDialog;
+    FileDialogSettings AAddFileDialog;
+
+    // Menu, toolbar, status bar and the strip.
+    QMenuBar *MainMenuMainForm = nullptr;
+    QMenu *N1 = nullptr;
+    QMenu *N3 = nullptr;
+    QMenu *N6 = nullptr;
+    QAction *N2 = nullptr;
+    QToolBar *ToolBarMain = nullptr;
+    TAccStatusBar *AccStatusBarMainForm = nullptr;
+    QLabel *PanelSplitter = nullptr;
+
+    // The picture list.
+    QTreeView *ListViewItemList = nullptr;
+
+    // The properties panel.
+    QGroupBox *GrpBoxProps = nullptr;
+    QGroupBox *GrpBoxPicProps = nullptr;
+    QLabel *StaticTextBucks = nullptr;
+    QLineEdit *EdPicNo = nullptr;
+    QGroupBox *GrpBoxPackCopyright = nullptr;
+    QLineEdit *EditCopyright = nullptr;
+    QGroupBox *GrpBoxVer = nullptr;
+    QSpinBox *SpEditVerMaj = nullptr;
+    QLabel *LblVerDot = nullptr;
+    QSpinBox *SpEditVerMin = nullptr;
+    QFrame *BvlBorder = nullptr;
+    QLabel *LblActive = nullptr;
+    QCheckBox *ChkBoxActiveGlobal = nullptr;
+    QToolButton *SpdBtnCheckAll = nullptr;
+    QListWidget *ChkLstBoxProfiles = nullptr;
+
+    // The selected row of the picture list, or -1 when none is selected.
+    int SelectedItemIndex() const;
+    // Rebuilds the picture list from GraphicPack. A row selected before the rebuild counts
+    // as deselected: the selection event reports it once, with Selected false.
+    void RefreshItemList();
+
+    // Event handlers.
+    void FormActivate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+    void ANewExecute(QObject *Sender);
+    void AAboutExecute(QObject *Sender);
+    void PanelSplitterClick(QObject *Sender);
+    void ListViewItemListSelectItem(QObject *Sender, int Item, bool Selected);
+    void ListViewItemListKeyPress(QObject *Sender, QChar &Key);
+
+signals:
+    // Raised by ListViewItemListSelectItem for every selection event of the picture list.
+    void pictureSelectionChanged(int item, bool selected);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void takeComponents();
+    void setUpWindow();
+    void setUpCommands();
+    void setUpToolBar();
+    void setUpMenu();
+    void setUpSplitter();
+    void setUpList();
+    void setUpPanel();
+    void connectCommands();
+
+    bool isCommandShortcut(const QKeySequence &keys) const;
+    bool filterListEvent(QObject *watched, QEvent *event);
+    bool filterSplitterEvent(QEvent *event);
+    void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
+
+    std::unique_ptr<Ui::TFMain> ui;
+    PictureListModel *FListModel = nullptr;
+    bool FActivatedOnce = false;
+    bool FSplitterPressed = false;
+};
+
+extern TFMain *FMain;
+
+// The document state: the package being edited, the file it is saved to ("Новый пакет"
+// while it has never been saved) and the unsaved-changes flag.
+extern std::unique_ptr<TGraphicPack> GraphicPack;
+extern QString PackFileName;
+extern bool PackModified;
+
+// Releases the package, if any, and creates a new, empty one.
+void NewPackage();
+// Shows the product name and the file-name part of PackFileName (with " *" while
+// PackModified is set) as the caption of FMain and as the application title.
+void UpdateCaption();

@@ -1,0 +1,114 @@
+// The picture list: one row per picture of GraphicPack, and its selection, which decides
+// what the properties panel edits.
+
+#include "ZMRcreator_M.h"
+
+#include "PictureListModel.h"
+#include "ui_ZMRcreator_M.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <set>
+
+namespace {
+
+constexpr int PicNoColumnWidth = 105;
+constexpr int PitDataColumnWidth = 75;
+constexpr int SizeColumnWidth = 65;
+constexpr QChar EscapeCharacter(27);
+
+// The rows touched by a selection change, each once, in ascending order.
+std::set<int> rowsOf(const QItemSelection &selection)
+{
+    std::set<int> rows;
+    for (const QModelIndex &index : selection.indexes())
+        rows.insert(index.row());
+    return rows;
+}
+
+} // namespace
+
+void TFMain::setUpList()
+{
+    FListModel = new PictureListModel(this);
+    FListModel->setRowIcon(QIcon(QStringLiteral(":/icons/PictureRow.svg")));
+    ListViewItemList->setModel(FListModel);
+
+    QHeaderView *header = ListViewItemList->header();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setSortIndicatorShown(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->resizeSection(PictureListModel::PicNoColumn, PicNoColumnWidth);
+    header->resizeSection(PictureListModel::PitDataColumn, PitDataColumnWidth);
+    header->resizeSection(PictureListModel::SizeColumn, SizeColumnWidth);
+
+    // The list's background is the system's 3D-light colour.
+    QPalette palette = ListViewItemList->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Midlight));
+    ListViewItemList->setPalette(palette);
+
+    connect(ListViewItemList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TFMain::listSelectionChanged);
+    ListViewItemList->installEventFilter(this);
+    ListViewItemList->viewport()->installEventFilter(this);
+}
+
+int TFMain::SelectedItemIndex() const
+{
+    const QModelIndexList rows = ListViewItemList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFMain::RefreshItemList()
+{
+    const int selectedBefore = SelectedItemIndex();
+    // The model's reset drops the selection without a selection signal.
+    FListModel->rebuild(GraphicPack.get());
+    ListViewItemList->selectionModel()->clearSelection();
+    // The row that was selected is gone: report its loss as a deselection.
+    if (selectedBefore >= 0)
+        ListViewItemListSelectItem(ListViewItemList, selectedBefore, false);
+}
+
+void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // The row that loses the selection is reported before the row that gains it.
+    for (const int row : rowsOf(deselected))
+        ListViewItemListSelectItem(ListViewItemList, row, false);
+    for (const int row : rowsOf(selected))
+        ListViewItemListSelectItem(ListViewItemList, row, true);
+}
+
+bool TFMain::filterListEvent(QObject *watched, QEvent *event)
+{
+    if (watched == ListViewItemList && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        QChar character = key->key() == Qt::Key_Escape ? EscapeCharacter
+                          : key->text().isEmpty()       ? QChar()
+                                                        : key->text().front();
+        if (!character.isNull())
+            ListViewItemListKeyPress(ListViewItemList, character);
+    } else if (watched == ListViewItemList->viewport()
+               && event->type() == QEvent::MouseButtonPress) {
+        // A click on an empty part of the list leaves no row selected.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!ListViewItemList->indexAt(mouse->position().toPoint()).isValid())
+            ListViewItemList->selectionModel()->clearSelection();
+    }
+    return false;
+}
+
+void TFMain::ListViewItemListKeyPress(QObject * /*Sender*/, QChar &Key)
+{
+    if (Key == EscapeCharacter)
+        ListViewItemList->selectionModel()->clearSelection();
+}
+
+void TFMain::ListViewItemListSelectItem(QObject * /*Sender*/, int Item, bool Selected)
+{
+    emit pictureSelectionChanged(Item, Selected);
+}
