@@ -160,7 +160,10 @@ void TGraphicPack::SaveToFile(const QString &fileName)
     for (std::size_t i = 0; i < FBlocks.size(); ++i)
         writeExactly(file, FBlocks[i].constData(), FEntries[i].Size);
 
-    if (!file.commit())
+    // The last buffered bytes reach the file only when it is flushed. QSaveFile::commit()
+    // flushes too but, in Qt 6.4, does not look at that flush's result and would put a cut-off
+    // file in place of the target, so the flush is done and checked here.
+    if (!file.flush() || !file.commit())
         throw EWriteError();
 }
 

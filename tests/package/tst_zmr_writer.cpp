@@ -98,6 +98,7 @@ private slots:
 
     void uncreatableFileIsReported_data();
     void uncreatableFileIsReported();
+    void failedWriteLeavesTheExistingFileUntouched_data();
     void failedWriteLeavesTheExistingFileUntouched();
     void packageTooLargeForItsOffsetsIsRefused_data();
     void packageTooLargeForItsOffsetsIsRefused();
@@ -339,20 +340,34 @@ void TestPackageWriter::uncreatableFileIsReported()
         QVERIFY(entriesOf(target).isEmpty());
 }
 
+void TestPackageWriter::failedWriteLeavesTheExistingFileUntouched_data()
+{
+    QTest::addColumn<int>("blockSize");
+    QTest::addColumn<int>("fileSizeCap");
+
+    // Large blocks go to the file as they are written; small ones wait in the write buffer
+    // and fail only when the finished file is flushed.
+    QTest::newRow("fails while writing a block") << 100000 << 64 * 1024;
+    QTest::newRow("fails while flushing the end") << 3000 << 4096;
+}
+
 void TestPackageWriter::failedWriteLeavesTheExistingFileUntouched()
 {
 #ifdef Q_OS_UNIX
+    QFETCH(int, blockSize);
+    QFETCH(int, fileSizeCap);
+
     const QString target = path(QStringLiteral("kept.zmr"));
-    const QByteArray oldContent = patternData(5000, 42);
+    const QByteArray oldContent = patternData(2000, 42);
     QVERIFY(writeFile(target, oldContent));
 
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(100000, 1)));
-    importPatch(pack, makePatch(2, 2, patternData(100000, 2)));
+    importPatch(pack, makePatch(1, 1, patternData(blockSize, 1)));
+    importPatch(pack, makePatch(2, 2, patternData(blockSize, 2)));
 
     Raised raised;
     {
-        const FileSizeCap cap(64 * 1024);
+        const FileSizeCap cap{rlim_t(fileSizeCap)};
         if (!cap.isActive())
             QSKIP("cannot cap the file size of this process");
         raised = raisedBy([&] { pack.SaveToFile(target); });
@@ -365,11 +380,11 @@ void TestPackageWriter::failedWriteLeavesTheExistingFileUntouched()
     // The offsets worked out before the failure stay in the entries.
     TPictureEntry second{};
     pack.GetItem(1, second);
-    QCOMPARE(second.Offset, 64u + 100000u);
+    QCOMPARE(second.Offset, quint32(64 + blockSize));
 
     // Once there is room again the same package saves normally.
     pack.SaveToFile(target);
-    QCOMPARE(readFile(target).size(), 64 + 200000);
+    QCOMPARE(readFile(target).size(), 64 + 2 * blockSize);
 #else
     QSKIP("needs a per-process file size limit to make a write fail");
 #endif
