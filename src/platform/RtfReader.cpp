@@ -3,7 +3,6 @@
 #include "Exceptions.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QColor>
 #include <QHash>
 #include <QIODevice>

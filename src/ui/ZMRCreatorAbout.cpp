@@ -26,10 +26,9 @@ const QColor SilverColour(0xC0, 0xC0, 0xC0);
 const QColor GreenColour(0x00, 0x80, 0x00);
 
 // The fonts the box is laid out for are Windows fonts; elsewhere a look-alike takes over.
-QFont withFallbacks(QFont font, const QStringList &fallbacks, QFont::StyleHint hint)
+QFont withFallbacks(QFont font, const QStringList &fallbacks)
 {
     font.setFamilies(QStringList(font.family()) + fallbacks);
-    font.setStyleHint(hint);
     return font;
 }
 
@@ -163,9 +162,15 @@ void TFAbout::applyTitleColours()
 
 void TFAbout::applyFontFallbacks()
 {
-    setFont(withFallbacks(font(), SansFallbacks, QFont::SansSerif));
-    FUi->StaticText1->setFont(withFallbacks(FUi->StaticText1->font(), ComicFallbacks, QFont::SansSerif));
-    FUi->SpdBtnOK->setFont(withFallbacks(FUi->SpdBtnOK->font(), ComicFallbacks, QFont::SansSerif));
+    // No style hint on the box's own font: REInfo inherits it, and a hint would override the
+    // fallback the system picks for the fonts named in the About text.
+    setFont(withFallbacks(font(), SansFallbacks));
+    // Without Comic Sans the system would pick a calligraphic face; a plain sans reads better.
+    for (QWidget *control : {static_cast<QWidget *>(FUi->StaticText1), static_cast<QWidget *>(FUi->SpdBtnOK)}) {
+        QFont comic = withFallbacks(control->font(), ComicFallbacks);
+        comic.setStyleHint(QFont::SansSerif);
+        control->setFont(comic);
+    }
 }
 
 void TFAbout::loadPictures()
