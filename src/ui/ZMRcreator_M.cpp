@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyleOption>
 
 #include <array>
@@ -198,8 +200,6 @@ void TFMain::setUpWindow()
                            MainMenuMainForm->sizeHint().height() + ClientHeightBelowMenu);
     setMinimumSize(clientSize);
     resize(clientSize);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
 
     ListViewItemList->setFocus(Qt::OtherFocusReason);
 }
@@ -285,6 +285,20 @@ void TFMain::connectCommands()
     connect(AFileExit, &QAction::triggered, this, &QWidget::close);
 }
 
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Centred on the screen when it is first shown, frame included.
+    if (!FPlaced && !event->spontaneous()) {
+        FPlaced = true;
+        if (const QScreen *screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
 bool TFMain::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
@@ -320,10 +334,30 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (watched == N1 || watched == N3 || watched == N6)
+        return filterMenuEvent(static_cast<QMenu *>(watched), event);
     if (watched == PanelSplitter)
         return filterSplitterEvent(event);
     if (watched == ListViewItemList || (ListViewItemList && watched == ListViewItemList->viewport()))
         return filterListEvent(watched, event);
+    return false;
+}
+
+bool TFMain::filterMenuEvent(QMenu *menu, QEvent *event)
+{
+    if (event->type() != QEvent::MouseMove)
+        return false;
+    // Qt shows the hints of enabled items only; a disabled item under the pointer shows its
+    // hint too. Posted, so that it follows Qt's own emptying of the status bar.
+    const QAction *item = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (item && !item->isSeparator() && !item->isEnabled()) {
+        QMetaObject::invokeMethod(
+            AccStatusBarMainForm,
+            [statusBar = AccStatusBarMainForm, hint = item->statusTip()] {
+                statusBar->showMessage(hint);
+            },
+            Qt::QueuedConnection);
+    }
     return false;
 }
 

@@ -114,6 +114,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -129,12 +130,14 @@ private:
 
     bool isCommandShortcut(const QKeySequence &keys) const;
     bool filterListEvent(QObject *watched, QEvent *event);
+    bool filterMenuEvent(QMenu *menu, QEvent *event);
     bool filterSplitterEvent(QEvent *event);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     std::unique_ptr<Ui::TFMain> ui;
     PictureListModel *FListModel = nullptr;
     bool FActivatedOnce = false;
+    bool FPlaced = false;
     bool FSplitterPressed = false;
 };
 

@@ -1,0 +1,85 @@
+#pragma once
+
+// Starts the main window as the program does (main window, then the hidden About box, shown
+// and activated, so that the first activation runs New) with a scripted Dialogs service,
+// and tears it down again. Qt's Russian translation is loaded, as at start-up.
+
+#include "Application.h"
+#include "ZMR.h"
+#include "ZMRCreatorAbout.h"
+#include "ZMRcreator_M.h"
+
+#include "../support/ScriptedDialogs.h"
+
+#include <QBuffer>
+#include <QLibraryInfo>
+#include <QTest>
+#include <QTranslator>
+
+#include <memory>
+
+namespace MainWindowFixture {
+
+inline void installQtRussianTranslation()
+{
+    static QTranslator translator;
+    if (translator.isEmpty()) {
+        QVERIFY(translator.load(QStringLiteral("qtbase_ru"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        QCoreApplication::installTranslator(&translator);
+    }
+}
+
+// Installs a fresh scripted Dialogs service and returns it.
+inline ScriptedDialogs *installScriptedDialogs()
+{
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs *installed = dialogs.get();
+    Dialogs::install(std::move(dialogs));
+    return installed;
+}
+
+// The program's start-up from the application title on; the document state starts empty.
+inline void startMainWindow()
+{
+    GraphicPack.reset();
+    PackFileName.clear();
+    PackModified = false;
+    TApplication::instance()->SetTitle(QStringLiteral(" "));
+    FMain = new TFMain;
+    FAbout = new TFAbout(FMain);
+    FMain->show();
+    FMain->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FMain));
+}
+
+inline void stopMainWindow()
+{
+    delete FMain;
+    FAbout = nullptr;
+}
+
+// A picture patch: 32-byte header with the picture number at 16–17 and the PIT data at
+// 20–23 (little-endian), then `size` bytes of data.
+inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int size)
+{
+    QByteArray patch(32 + size, '\x5A');
+    for (int i = 0; i < 2; ++i)
+        patch[16 + i] = char((picNo >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        patch[20 + i] = char((pitData >> (8 * i)) & 0xFF);
+    QBuffer buffer(&patch);
+    buffer.open(QIODevice::ReadOnly);
+    pack.AddFromStream(buffer);
+}
+
+} // namespace MainWindowFixture
+
+// Test programs of the main window run on the program's own application object.
+#define ZMR_MAIN_WINDOW_TEST_MAIN(TestClass)                                                     \
+    int main(int argc, char *argv[])                                                             \
+    {                                                                                            \
+        TApplication application(argc, argv);                                                    \
+        TestClass test;                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                  \
+    }

@@ -1,0 +1,219 @@
+// The document state of the main window and the commands New and About: the caption and
+// application title, the unsaved-changes question, the first activation, the About box and
+// the default exception handler reached from a command.
+
+#include "MainWindowFixture.h"
+#include "StringTable.h"
+
+#include <QAction>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace MainWindowFixture;
+
+class TestMainDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installQtRussianTranslation(); }
+    void init()
+    {
+        FDialogs = installScriptedDialogs();
+        startMainWindow();
+    }
+    void cleanup() { stopMainWindow(); }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("new package") << "Новый пакет" << false
+                                     << "Korvel® ZMR Creator - Новый пакет";
+        QTest::newRow("Windows path") << "C:\\pics\\set1.zmr" << false
+                                      << "Korvel® ZMR Creator - set1.zmr";
+        QTest::newRow("Linux path") << "/home/u/set1.zmr" << false
+                                    << "Korvel® ZMR Creator - set1.zmr";
+        QTest::newRow("drive only") << "C:set1.zmr" << false << "Korvel® ZMR Creator - set1.zmr";
+        QTest::newRow("mixed separators") << "C:\\a/b\\c/d.zmr" << false
+                                          << "Korvel® ZMR Creator - d.zmr";
+        QTest::newRow("ends in a separator") << "/home/u/" << false << "Korvel® ZMR Creator - ";
+        QTest::newRow("empty") << "" << false << "Korvel® ZMR Creator - ";
+        QTest::newRow("modified new package") << "Новый пакет" << true
+                                              << "Korvel® ZMR Creator - Новый пакет *";
+        QTest::newRow("modified path") << "/home/u/set1.zmr" << true
+                                       << "Korvel® ZMR Creator - set1.zmr *";
+    }
+    void caption()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, modified);
+        QFETCH(QString, caption);
+        PackFileName = fileName;
+        PackModified = modified;
+        UpdateCaption();
+        QCOMPARE(FMain->windowTitle(), caption);
+        QCOMPARE(TApplication::instance()->Title(), caption);
+    }
+
+    void newReplacesThePackageWithoutAsking()
+    {
+        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(*GraphicPack, 4, 5, 6);
+        GraphicPack->Header.VerMajor = 9;
+        FMain->RefreshItemList();
+        PackFileName = QStringLiteral("/home/u/set1.zmr");
+        UpdateCaption();
+        QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 2);
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
+
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(GraphicPack->Header.VerMajor, TGraphicPack().Header.VerMajor);
+        QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 0);
+        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
+    }
+
+    // With unsaved changes New asks; Yes saves first, No goes on, Cancel changes nothing.
+    void newAsksWhenModified_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<bool>("renewed");
+
+        QTest::newRow("Yes") << int(MessageBox::IDYES) << 1 << true;
+        QTest::newRow("No") << int(MessageBox::IDNO) << 0 << true;
+        QTest::newRow("Cancel") << int(MessageBox::IDCANCEL) << 0 << false;
+    }
+    void newAsksWhenModified()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, saves);
+        QFETCH(bool, renewed);
+
+        addPicture(*GraphicPack, 1, 2, 3);
+        PackFileName = QStringLiteral("C:\\pics\\set1.zmr");
+        PackModified = true;
+        UpdateCaption();
+        QSignalSpy save(FMain->ASave, &QAction::triggered);
+        FDialogs->messageBoxAnswers.push_back(answer);
+
+        FMain->ANew->trigger();
+
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        const auto question = FDialogs->messageBoxes.first();
+        QCOMPARE(question.caption, QStringLiteral("Korvel® ZMR Creator"));
+        QCOMPARE(question.text, QStringLiteral("Файл не сохранён.\rСохранить изменения?"));
+        QCOMPARE(question.flags, 0x23u);
+        QCOMPARE(save.size(), saves);
+        QCOMPARE(GraphicPack->Header.Count, renewed ? 0u : 1u);
+        QCOMPARE(PackModified, !renewed);
+        QCOMPARE(PackFileName, renewed ? QStringLiteral("Новый пакет") : QStringLiteral("C:\\pics\\set1.zmr"));
+        QCOMPARE(FMain->windowTitle(), renewed ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
+                                               : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
+    }
+
+    // A save that fails under New's Yes is shown by the default exception handler, titled with
+    // the caption, and New stops with the package kept.
+    void failingSaveStopsNew()
+    {
+        addPicture(*GraphicPack, 1, 2, 3);
+        PackFileName = QStringLiteral("C:\\pics\\set1.zmr");
+        PackModified = true;
+        UpdateCaption();
+        connect(FMain->ASave, &QAction::triggered, this,
+                [] { RaiseGraphPackError(LoadStr(SMethodNotImplemented)); });
+        FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
+
+        QCOMPARE(FDialogs->messageBoxes.size(), 2);
+        const auto error = FDialogs->messageBoxes.at(1);
+        QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
+        QCOMPARE(error.text, QStringLiteral("TGraphicPack:\nМетод не реализован."));
+        QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(PackFileName, QStringLiteral("C:\\pics\\set1.zmr"));
+        QVERIFY(PackModified);
+        QVERIFY(FMain->isVisible());
+    }
+
+    // Before the first activation there is no package; the activation runs New.
+    void firstActivationRunsNew()
+    {
+        stopMainWindow();
+        GraphicPack.reset();
+        PackFileName.clear();
+        TApplication::instance()->SetTitle(QStringLiteral(" "));
+        FMain = new TFMain;
+        QVERIFY(!GraphicPack);
+        QCOMPARE(TApplication::instance()->Title(), QStringLiteral(" "));
+
+        FMain->show();
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QVERIFY(GraphicPack);
+        QCOMPARE(TApplication::instance()->Title(),
+                 QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
+    }
+
+    // Qt reports an activation every time the window gets the focus back; only the first
+    // one, at start-up, runs New.
+    void onlyTheFirstActivationRunsNew()
+    {
+        addPicture(*GraphicPack, 1, 2, 3);
+        QSignalSpy renew(FMain->ANew, &QAction::triggered);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+
+        QCOMPARE(renew.size(), 0);
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+    }
+
+    // About shows the About box modally and comes back to the window unchanged.
+    void aboutIsModal_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("toolbar") << "toolbar";
+    }
+    void aboutIsModal()
+    {
+        QFETCH(QString, how);
+        addPicture(*GraphicPack, 1, 2, 3);
+        QWidget *modalWhileShown = nullptr;
+        QTimer::singleShot(0, FAbout, [&modalWhileShown] {
+            modalWhileShown = QApplication::activeModalWidget();
+            FAbout->SpdBtnOKClick();
+        });
+
+        if (how == QLatin1String("menu")) {
+            FMain->AAbout->trigger();
+        } else {
+            auto *button = FMain->findChild<QToolButton *>(QStringLiteral("ToolButton8"));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        }
+
+        QCOMPARE(modalWhileShown, FAbout);
+        QVERIFY(!FAbout->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
+    }
+
+private:
+    ScriptedDialogs *FDialogs = nullptr;
+};
+
+ZMR_MAIN_WINDOW_TEST_MAIN(TestMainDocument)
+#include "tst_main_document.moc"
