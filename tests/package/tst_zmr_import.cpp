@@ -15,6 +15,7 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -62,6 +63,7 @@ private slots:
 
     void patchTooLargeForAnEntryIsRefused_data();
     void patchTooLargeForAnEntryIsRefused();
+    void outOfMemoryLeavesThePackageUnchanged();
 
 private:
     QString path(const QString &name) const { return FDir->filePath(name); }
@@ -402,6 +404,40 @@ void TestPatchImport::patchTooLargeForAnEntryIsRefused()
     QCOMPARE(snapshot(pack), before);
     // Refused from the stream's size alone, before any picture data was read.
     QVERIFY(device.bytesDelivered() <= 32);
+}
+
+void TestPatchImport::outOfMemoryLeavesThePackageUnchanged()
+{
+#ifdef Q_OS_LINUX
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+
+    // Cap this process's address space at 256 MiB above what it uses now, then import a
+    // picture of 1 GiB.
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    QVERIFY(statm.open(QIODevice::ReadOnly));
+    const qint64 usedPages = statm.readAll().split(' ').first().toLongLong();
+    const qint64 usedBytes = usedPages * sysconf(_SC_PAGESIZE);
+    QVERIFY(usedBytes > 0);
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
+    rlimit capped = old;
+    capped.rlim_cur = rlim_t(usedBytes + (256 << 20));
+    QVERIFY(setrlimit(RLIMIT_AS, &capped) == 0);
+    bool outOfMemory = false;
+    try {
+        importVirtualPatch(pack, (qint64(1) << 30) + 32);
+    } catch (const std::bad_alloc &) {
+        outOfMemory = true;
+    }
+    setrlimit(RLIMIT_AS, &old);
+
+    QVERIFY(outOfMemory);
+    QCOMPARE(snapshot(pack), before);
+#else
+    QSKIP("needs a per-process address space limit");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPatchImport)

@@ -21,7 +21,8 @@ const QString NotImplementedText = QStringLiteral("Метод не реализ�
 void fillPackage(TGraphicPack &pack, int count)
 {
     for (int i = 0; i < count; ++i)
-        importPatch(pack, makePatch(quint16(100 + i), quint32(0x1000 + i), patternData(10 * (i + 1), i)));
+        importPatch(pack,
+                    makePatch(quint16(100 + i), quint32(0x1000 + i), patternData(10 * (i + 1), i)));
 }
 
 TProfileFlags flagsFromBits(quint8 bits)
@@ -171,8 +172,9 @@ void TestPackageModel::packageErrorMessageIsPrefixCarriageReturnAndText_data()
 
     QTest::newRow("latin") << QStringLiteral("abc") << QByteArray("TGraphicPack:\x0D" "abc");
     QTest::newRow("empty") << QString() << QByteArray("TGraphicPack:\x0D");
-    QTest::newRow("cyrillic") << QStringLiteral("Несовпадение количества элементов!!!")
-                              << QByteArray("TGraphicPack:\x0D" "Несовпадение количества элементов!!!");
+    QTest::newRow("cyrillic")
+        << QStringLiteral("Несовпадение количества элементов!!!")
+        << QByteArray("TGraphicPack:\x0D" "Несовпадение количества элементов!!!");
 }
 
 void TestPackageModel::packageErrorMessageIsPrefixCarriageReturnAndText()
