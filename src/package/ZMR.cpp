@@ -219,6 +219,8 @@ void TGraphicPack::AddFromFile(const QString &fileName)
     }
     // A pipe or a device cannot seek: import from an in-memory image of what it delivers.
     QByteArray image = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError();
     QBuffer buffer(&image);
     buffer.open(QIODevice::ReadOnly);
     AddFromStream(buffer);
