@@ -2,6 +2,7 @@
 // About box and the message loop. The program reads no arguments.
 
 #include "Application.h"
+#include "Fonts.h"
 #include "ZMRCreatorAbout.h"
 #include "ZMRcreator_M.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
     installQtRussianTranslation(application);
+    InstallFontSubstitutes();
     // Shown until the first UpdateCaption.
     application.SetTitle(QStringLiteral(" "));
 

@@ -25,18 +25,6 @@ const QString OkGlyphResource = QStringLiteral(":/icons/OkGlyph.svg");
 const QColor SilverColour(0xC0, 0xC0, 0xC0);
 const QColor GreenColour(0x00, 0x80, 0x00);
 
-// The fonts the box is laid out for are Windows fonts; elsewhere a look-alike takes over.
-QFont withFallbacks(QFont font, const QStringList &fallbacks)
-{
-    font.setFamilies(QStringList(font.family()) + fallbacks);
-    return font;
-}
-
-const QStringList ComicFallbacks = {QStringLiteral("Comic Neue"), QStringLiteral("Comic Relief"),
-                                    QStringLiteral("Chalkboard SE")};
-const QStringList SansFallbacks = {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                                   QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
-
 } // namespace
 
 TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TFAbout>())
@@ -56,7 +44,6 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TF
     FUi->SpdBtnOK->setPalette(buttonPalette);
 
     applyTitleColours();
-    applyFontFallbacks();
     loadPictures();
 
     for (QWidget *handle : {static_cast<QWidget *>(FUi->ShBackGnd), static_cast<QWidget *>(FUi->ImgLogo),
@@ -158,19 +145,6 @@ void TFAbout::applyTitleColours()
     titlePalette.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
     titlePalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::HighlightedText));
     FUi->StaticText1->setPalette(titlePalette);
-}
-
-void TFAbout::applyFontFallbacks()
-{
-    // No style hint on the box's own font: REInfo inherits it, and a hint would override the
-    // fallback the system picks for the fonts named in the About text.
-    setFont(withFallbacks(font(), SansFallbacks));
-    // Without Comic Sans the system would pick a calligraphic face; a plain sans reads better.
-    for (QWidget *control : {static_cast<QWidget *>(FUi->StaticText1), static_cast<QWidget *>(FUi->SpdBtnOK)}) {
-        QFont comic = withFallbacks(control->font(), ComicFallbacks);
-        comic.setStyleHint(QFont::SansSerif);
-        control->setFont(comic);
-    }
 }
 
 void TFAbout::loadPictures()

@@ -46,7 +46,6 @@ protected:
 private:
     void placeOverOwner();
     void applyTitleColours();
-    void applyFontFallbacks();
     void loadPictures();
     bool isDragHandle(const QObject *object) const;
 

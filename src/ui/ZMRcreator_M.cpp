@@ -37,19 +37,6 @@ constexpr int ToolBarEdgeWidth = 2;
 // desktop role, so the strip takes it from here.
 const QColor DesktopBackgroundColor(0x3A, 0x6E, 0xA5);
 
-// The layout names its fonts after the Windows fonts it was designed with; where the
-// system lacks them, the nearest fonts at hand stand in.
-void substituteWindowsFonts()
-{
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
-                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               {QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
-                                QStringLiteral("Cousine"), QStringLiteral("DejaVu Sans Mono")});
-}
-
 // The toolbar's look: etched edges on its left, top and bottom sides, 8-pixel separators
 // with an etched line, no gaps between the buttons.
 class ToolBarStyle : public QProxyStyle
@@ -115,7 +102,6 @@ constexpr std::array<const char *, 12> ToolBarPositionNames = {
 
 TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFMain>())
 {
-    substituteWindowsFonts();
     ui->setupUi(this);
     takeComponents();
     setUpCommands();
