@@ -7,6 +7,7 @@
 #include "ZMRcreator_M.h"
 
 #include <QLibraryInfo>
+#include <QStyleFactory>
 #include <QTranslator>
 
 namespace {
@@ -27,6 +28,9 @@ int main(int argc, char *argv[])
     TApplication application(argc, argv);
     installQtRussianTranslation(application);
     InstallFontSubstitutes();
+    // The classic Windows look the window is laid out for: 3D bevels, group box captions set
+    // into their frames. Qt draws it on every platform.
+    application.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // Shown until the first UpdateCaption.
     application.SetTitle(QStringLiteral(" "));
 
