@@ -3,30 +3,17 @@
 
 #include "Application.h"
 #include "Fonts.h"
+#include "QtTranslation.h"
 #include "ZMRCreatorAbout.h"
 #include "ZMRcreator_M.h"
 
-#include <QLibraryInfo>
 #include <QStyleFactory>
-#include <QTranslator>
-
-namespace {
-
-// Qt's own texts (standard buttons, file dialogs) in Russian, like the rest of the program.
-void installQtRussianTranslation(TApplication &application)
-{
-    auto *translator = new QTranslator(&application);
-    if (translator->load(QStringLiteral("qtbase_ru"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(translator);
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    installQtRussianTranslation(application);
+    // Qt's own texts (standard buttons, file dialogs) in Russian, like the rest of the program.
+    InstallQtRussianTranslation();
     InstallFontSubstitutes();
     // The classic Windows look the window is laid out for: 3D bevels, group box captions set
     // into their frames. Qt draws it on every platform.

@@ -5,6 +5,7 @@
 // and tears it down again. Qt's Russian translation is loaded, as at start-up.
 
 #include "Application.h"
+#include "QtTranslation.h"
 #include "ZMR.h"
 #include "ZMRCreatorAbout.h"
 #include "ZMRcreator_M.h"
@@ -12,9 +13,7 @@
 #include "../support/ScriptedDialogs.h"
 
 #include <QBuffer>
-#include <QLibraryInfo>
 #include <QTest>
-#include <QTranslator>
 
 #include <memory>
 
@@ -22,12 +21,7 @@ namespace MainWindowFixture {
 
 inline void installQtRussianTranslation()
 {
-    static QTranslator translator;
-    if (translator.isEmpty()) {
-        QVERIFY(translator.load(QStringLiteral("qtbase_ru"),
-                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
-        QCoreApplication::installTranslator(&translator);
-    }
+    QVERIFY(InstallQtRussianTranslation());
 }
 
 // Installs a fresh scripted Dialogs service and returns it.
