@@ -22,6 +22,7 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QItemSelection;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -130,12 +131,14 @@ private:
 
     bool isCommandShortcut(const QKeySequence &keys) const;
     bool filterListEvent(QObject *watched, QEvent *event);
+    bool selectsFocusedRowFirst(const QKeyEvent *key);
     bool filterMenuEvent(QMenu *menu, QEvent *event);
     bool filterSplitterEvent(QEvent *event);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     std::unique_ptr<Ui::TFMain> ui;
     PictureListModel *FListModel = nullptr;
+    bool FListCurrentRowImplicit = false;  // Qt made a row current as the list took the focus
     bool FActivatedOnce = false;
     bool FPlaced = false;
     bool FSplitterPressed = false;

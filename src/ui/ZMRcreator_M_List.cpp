@@ -76,6 +76,7 @@ void TFMain::RefreshItemList()
 
 void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
+    FListCurrentRowImplicit = false;
     // The row that loses the selection is reported before the row that gains it.
     for (const int row : rowsOf(deselected))
         ListViewItemListSelectItem(ListViewItemList, row, false);
@@ -85,8 +86,12 @@ void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSel
 
 bool TFMain::filterListEvent(QObject *watched, QEvent *event)
 {
-    if (watched == ListViewItemList && event->type() == QEvent::KeyPress) {
+    if (watched == ListViewItemList && event->type() == QEvent::FocusIn) {
+        FListCurrentRowImplicit = !ListViewItemList->currentIndex().isValid();
+    } else if (watched == ListViewItemList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (selectsFocusedRowFirst(key))
+            return true;
         QChar character = key->key() == Qt::Key_Escape ? EscapeCharacter
                           : key->text().isEmpty()       ? QChar()
                                                         : key->text().front();
@@ -100,6 +105,19 @@ bool TFMain::filterListEvent(QObject *watched, QEvent *event)
             ListViewItemList->selectionModel()->clearSelection();
     }
     return false;
+}
+
+bool TFMain::selectsFocusedRowFirst(const QKeyEvent *key)
+{
+    // Qt gives the list a current row when it gains the focus with none, without selecting
+    // it, and an arrow key would then move past that row. A list view has no focused row
+    // then, and its first arrow key selects the first row: so does this one.
+    if (!FListCurrentRowImplicit || SelectedItemIndex() >= 0
+        || (key->key() != Qt::Key_Down && key->key() != Qt::Key_Up))
+        return false;
+    FListCurrentRowImplicit = false;
+    ListViewItemList->setCurrentIndex(FListModel->index(0, 0));
+    return true;
 }
 
 void TFMain::ListViewItemListKeyPress(QObject * /*Sender*/, QChar &Key)

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -49,6 +50,10 @@ void runStep(const QString &step)
                             : words.at(1) == QLatin1String("Up") ? Qt::Key_Up
                                                                   : Qt::Key_Escape;
         QTest::keyClick(list(), key);
+    } else if (words.at(0) == QLatin1String("tab")) {
+        FMain->EditCopyright->setFocus(Qt::TabFocusReason);
+        list()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(list()->hasFocus());
     } else {
         FMain->RefreshItemList();
     }
@@ -138,6 +143,12 @@ private slots:
         QTest::newRow("arrow keys")
             << QStringList{"click 0", "key Down", "key Down", "key Up"}
             << Events{"0+", "0-", "1+", "1-", "2+", "2-", "1+"} << 1;
+        QTest::newRow("first arrow key after Tab selects the first row")
+            << QStringList{"tab in", "key Down"} << Events{"0+"} << 0;
+        QTest::newRow("arrow key after Esc moves on from the row left")
+            << QStringList{"click 1", "key Escape", "key Down"} << Events{"1+", "1-", "2+"} << 2;
+        QTest::newRow("arrow key after a rebuild selects the first row")
+            << QStringList{"click 2", "rebuild", "key Down"} << Events{"2+", "2-", "0+"} << 0;
         QTest::newRow("Esc") << QStringList{"click 2", "key Escape"} << Events{"2+", "2-"} << -1;
         QTest::newRow("Esc with nothing selected") << QStringList{"key Escape"} << Events{} << -1;
         QTest::newRow("click on empty space")
