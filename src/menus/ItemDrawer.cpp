@@ -1,0 +1,463 @@
+#include "ItemDrawer.h"
+
+#include "Exceptions.h"
+#include "Forms.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+constexpr int MinimumItemHeight = 22;
+constexpr int SeparatorHeight = 7;
+// Right of the gutter before the caption, between caption and shortcut, after the shortcut.
+constexpr int CaptionIndent = 8;
+constexpr int ShortcutGap = 12;
+constexpr int ShortcutMargin = 18;
+
+// A built-in mark from the program's resources; a missing one fails the creation.
+QImage loadMark(const QString &name)
+{
+    const QImage mark(QStringLiteral(":/marks/%1.xpm").arg(name));
+    if (mark.isNull())
+        throw Exception(QStringLiteral("Resource %1 not found").arg(name));
+    return mark.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool isRadioItem(const QAction *item)
+{
+    const QActionGroup *group = item->actionGroup();
+    return group && group->exclusionPolicy() != QActionGroup::ExclusionPolicy::None;
+}
+
+bool hasVisibleSubItems(const QAction *item)
+{
+    for (const QAction *sub : SubItems(item)) {
+        if (sub->isVisible())
+            return true;
+    }
+    return false;
+}
+
+// A popup menu hangs in no menu bar and no other menu; a menu that does is an item's drop-down.
+bool isPopupMenu(const QMenu *menu)
+{
+    for (const QObject *owner : menu->menuAction()->associatedObjects()) {
+        if (qobject_cast<const QMenu *>(owner) || qobject_cast<const QMenuBar *>(owner))
+            return false;
+    }
+    return true;
+}
+
+QWidget *asMenu(QObject *component)
+{
+    if (auto *bar = qobject_cast<QMenuBar *>(component))
+        return bar;
+    auto *menu = qobject_cast<QMenu *>(component);
+    return menu && isPopupMenu(menu) ? menu : nullptr;
+}
+
+QRgb bottomLeftPixel(const QImage &image)
+{
+    return image.pixel(0, image.height() - 1);
+}
+
+// Every pixel that differs from `key` gets `color`, column by column; alpha is kept.
+void paintSilhouette(QImage &image, QRgb key, TColor color)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != key)
+                SetPixelColor(image, x, y, color);
+        }
+    }
+}
+
+// Every pixel that differs from `key` becomes the average of its grey and `base`.
+void greyOut(QImage &image, QRgb key, TColor base)
+{
+    const TColor rgb = ColorToRGB(base);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) == key)
+                continue;
+            const int grey = RedOf(GrayColor(PixelColor(image, x, y)));
+            SetPixelColor(image, x, y,
+                          ColorFromRGB((grey + RedOf(rgb)) / 2, (grey + GreenOf(rgb)) / 2,
+                                       (grey + BlueOf(rgb)) / 2));
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// TItemColors, TItemBitmaps
+
+TItemColors::TItemColors()
+    : FText(clBlack), FBorderSelected(6956042), FGutter(13752539), FMenuFill(16251129),
+      FMenuBorder(6710886), FSelected(13811126), FDisabledText(10921638), FCheckBoxRect(14210260)
+{
+}
+
+TItemColors::~TItemColors() = default;
+
+void TItemColors::Assign(const TItemColors &source)
+{
+    if (&source == this)
+        return;
+    SetMenuBorder(source.FMenuBorder);
+    SetMenuFill(source.FMenuFill);
+    SetGutter(source.FGutter);
+    SetSelected(source.FSelected);
+    SetBorderSelected(source.FBorderSelected);
+    SetText(source.FText);
+    SetDisabledText(source.FDisabledText);
+    SetCheckBoxRect(source.FCheckBoxRect);
+}
+
+TItemBitmaps::~TItemBitmaps() = default;
+
+void TItemBitmaps::Assign(const TItemBitmaps &source)
+{
+    if (&source == this)
+        return;
+    SetRadio(source.FRadio);
+    SetHotRadio(source.FHotRadio);
+    SetCheckBox(source.FCheckBox);
+    SetHotCheckBox(source.FHotCheckBox);
+}
+
+// ---------------------------------------------------------------------------------------
+// Functions of the unit
+
+QWidget *FindMenu(const QString &name)
+{
+    for (QWidget *form : Screen::Forms()) {
+        if (QWidget *menu = asMenu(FindComponent(form, name)))
+            return menu;
+    }
+    return nullptr;
+}
+
+void HookItem(QAction *Item, TItemDrawer *Drawer)
+{
+    if (!Item)
+        return;
+    const QPointer<TItemDrawer> drawer(Drawer);
+    SetOnAdvancedDrawItem(Item, [drawer](QAction *sender, TCanvas &canvas, const TRect &rect,
+                                         TOwnerDrawState state) {
+        if (drawer)
+            drawer->HandleDrawItem(sender, canvas, rect, state);
+    });
+    if (!IsMenuBarItem(Item)) {
+        SetOnMeasureItem(Item, [drawer](QAction *sender, TCanvas &canvas, int &width, int &height) {
+            if (drawer)
+                drawer->HandleMeasureItem(sender, canvas, width, height);
+        });
+    }
+    for (QAction *sub : SubItems(Item))
+        HookItem(sub, Drawer);
+}
+
+TColor GrayColor(TColor color)
+{
+    const TColor rgb = ColorToRGB(color);
+    const int value = (RedOf(rgb) + GreenOf(rgb) + BlueOf(rgb)) / 3;
+    return ColorFromRGB(value, value, value);
+}
+
+TColor DarkenColor(TColor color, int percent)
+{
+    const TColor rgb = ColorToRGB(color);
+    auto darken = [percent](int x) { return x - MulDiv(x, percent, 100); };
+    return ColorFromRGB(darken(RedOf(rgb)), darken(GreenOf(rgb)), darken(BlueOf(rgb)));
+}
+
+TColor LightenColor(TColor color, int percent)
+{
+    const TColor rgb = ColorToRGB(color);
+    auto lighten = [percent](int x) { return x + MulDiv(255 - x, percent, 100); };
+    return ColorFromRGB(lighten(RedOf(rgb)), lighten(GreenOf(rgb)), lighten(BlueOf(rgb)));
+}
+
+QString StripAmpersands(const QString &caption)
+{
+    QString text = caption;
+    qsizetype i = 0;
+    // The last character is never looked at: a trailing "&" stays.
+    while (i < text.size() - 1) {
+        if (text.at(i) == QLatin1Char('&')) {
+            text.remove(i, 1);
+            if (text.at(i) == QLatin1Char('&'))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------
+// TItemDrawer
+
+TItemDrawer::TItemDrawer(QObject *AOwner) : QObject(AOwner)
+{
+    FFont.Font = QApplication::font();
+    FFont.Color = clWindowText;
+    FDefaultRadio = loadMark(QStringLiteral("RADIO"));
+    FDefaultHotRadio = loadMark(QStringLiteral("RADIOHOT"));
+    FDefaultCheckBox = loadMark(QStringLiteral("CHKBOX"));
+    FDefaultHotCheckBox = loadMark(QStringLiteral("CHKBOXHOT"));
+}
+
+TItemDrawer::~TItemDrawer() = default;
+
+void TItemDrawer::SetMenus(const QStringList &value)
+{
+    if (&value != &FMenus)
+        FMenus = value;
+    HookMenus();
+}
+
+void TItemDrawer::Attach()
+{
+    HookMenus();
+    FReattach = true;
+}
+
+void TItemDrawer::HookMenus()
+{
+    for (const QString &name : FMenus) {
+        QWidget *menu = FindMenu(name);
+        if (!menu)
+            continue;
+        // The menu's own items stand for its root item, which Qt does not have.
+        for (QAction *item : menu->actions())
+            HookItem(item, this);
+    }
+}
+
+TColor TItemDrawer::GetRoleColor(TItemColorRole role) const
+{
+    if (!FUseSystemColors) {
+        switch (role) {
+        case TItemColorRole::MenuBorder: return FColors.MenuBorder();
+        case TItemColorRole::MenuFill: return FColors.MenuFill();
+        case TItemColorRole::Gutter: return FColors.Gutter();
+        case TItemColorRole::Selected: return FColors.Selected();
+        case TItemColorRole::BorderSelected: return FColors.BorderSelected();
+        case TItemColorRole::Text: return FColors.Text();
+        case TItemColorRole::DisabledText: return FColors.DisabledText();
+        case TItemColorRole::CheckBoxRect: return FColors.CheckBoxRect();
+        }
+        return clBlack;
+    }
+    switch (role) {
+    case TItemColorRole::MenuBorder: return clBtnShadow;
+    case TItemColorRole::MenuFill: return LightenColor(clMenu, 82);
+    case TItemColorRole::Gutter: return LightenColor(clBtnFace, 16);
+    case TItemColorRole::Selected: return LightenColor(clHighlight, 70);
+    case TItemColorRole::BorderSelected: return clHighlight;
+    case TItemColorRole::Text: return clMenuText;
+    case TItemColorRole::DisabledText: return clGrayText;
+    case TItemColorRole::CheckBoxRect: return LightenColor(clBtnFace, 24);
+    }
+    return clBlack;
+}
+
+QFont TItemDrawer::GetItemFont() const
+{
+    return FUseSystemFont ? Screen::MenuFont() : FFont.Font;
+}
+
+int TItemDrawer::GetItemHeight() const
+{
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    TCanvas canvas(painter);
+    canvas.Font.Font = GetItemFont();
+    const int height = canvas.TextHeight(QStringLiteral("M")) + 4;
+    return height <= MinimumItemHeight ? MinimumItemHeight : height;
+}
+
+void TItemDrawer::HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect &ARect,
+                                 TOwnerDrawState State)
+{
+    if (FReattach)
+        HookMenus();
+    if (IsMenuBarItem(Sender))
+        DrawMenuBarItem(Sender, ACanvas, State, ARect);
+    else
+        DrawPopupItem(Sender, ACanvas, State, ARect);
+    if (FOnDrawItem)
+        FOnDrawItem(this, Sender, State);
+}
+
+void TItemDrawer::HandleMeasureItem(QAction *Sender, TCanvas &ACanvas, int &Width, int &Height)
+{
+    ACanvas.Font.Font = GetItemFont();
+    Width = ACanvas.TextWidth(StripAmpersands(Sender->text())) + GetItemHeight()
+            + ACanvas.TextWidth(ShortCutToText(Sender)) + CaptionIndent + ShortcutGap
+            + ShortcutMargin;
+    Height = IsLine(Sender) ? SeparatorHeight : GetItemHeight();
+}
+
+void TItemDrawer::giveItemFont(TCanvas &canvas, const QAction *item)
+{
+    canvas.Font.Font = GetItemFont();
+    canvas.Font.Color = GetRoleColor(item->isEnabled() ? TItemColorRole::Text
+                                                       : TItemColorRole::DisabledText);
+    if (IsDefaultItem(item))
+        canvas.Font.SetBold(true);
+}
+
+void TItemDrawer::DrawMenuBarItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State,
+                                  TRect ARect)
+{
+    const auto [L, T, R, B] = ARect;
+    const bool enabled = Item->isEnabled();
+    const bool selected = State & odSelected;
+    const bool hot = (State & odHotLight) || (selected && !hasVisibleSubItems(Item));
+    const bool open = !hot && selected && enabled;
+
+    ACanvas.BrushStyle = TBrushStyle::bsSolid;
+    if (hot && enabled) {
+        ACanvas.BrushColor = GetRoleColor(TItemColorRole::Selected);
+        ACanvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
+        ACanvas.Rectangle(L, T, R, B);
+    } else if (open) {
+        // The inside takes the gutter's colour, the frame stays open towards the drop-down.
+        const TColor gutter = GetRoleColor(TItemColorRole::Gutter);
+        ACanvas.BrushColor = gutter;
+        ACanvas.PenColor = gutter;
+        ACanvas.Rectangle(L, T, R, B);
+        ACanvas.PenColor = GetRoleColor(TItemColorRole::MenuBorder);
+        ACanvas.MoveTo(L, B - 1);
+        ACanvas.LineTo(L, T);
+        ACanvas.LineTo(R - 1, T);
+        ACanvas.LineTo(R - 1, B - 1);
+    } else {
+        ACanvas.BrushColor = clBtnFace;
+        ACanvas.PenColor = clBtnFace;
+        ACanvas.Rectangle(L, T, R, B);
+    }
+
+    ACanvas.BrushStyle = TBrushStyle::bsClear;
+    giveItemFont(ACanvas, Item);
+    const QString caption = Item->text();
+    const int w = ACanvas.TextWidth(StripAmpersands(caption));
+    const int h = ACanvas.TextHeight(QStringLiteral("M"));
+    const int x = L + (R - L) / 2 - w / 2;
+    const int y = T + (B - T) / 2 - h / 2 - 1;
+    ACanvas.DrawCaption(caption, {x, y, R, B});
+}
+
+QImage TItemDrawer::markFor(const QAction *item, bool hot) const
+{
+    if (isRadioItem(item)) {
+        const QImage &custom = hot ? FBitmaps.HotRadio() : FBitmaps.Radio();
+        return !custom.isNull() ? custom : (hot ? FDefaultHotRadio : FDefaultRadio);
+    }
+    const QImage &custom = hot ? FBitmaps.HotCheckBox() : FBitmaps.CheckBox();
+    return !custom.isNull() ? custom : (hot ? FDefaultHotCheckBox : FDefaultCheckBox);
+}
+
+// The picture of a drop-down item, and for a selected one its shaded copy painted on the
+// canvas; `raise` becomes -1 when the copy was painted.
+QImage TItemDrawer::pictureFor(const QAction *item, bool selected, int &raise, TCanvas &canvas,
+                               int gutter, int middle, const TRect &rect)
+{
+    const bool enabled = item->isEnabled();
+    const QImage own = ItemBitmap(item);
+    if (item->isChecked()) {
+        const bool radio = isRadioItem(item);
+        if (enabled && !selected && (radio ? FRadioRect : FCheckboxRect)) {
+            const int side = gutter - 2;
+            const int top = middle - side / 2;
+            canvas.BrushColor = GetRoleColor(TItemColorRole::CheckBoxRect);
+            canvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
+            canvas.Rectangle(rect.Left + 1, top, rect.Left + 1 + side, top + side);
+        }
+        return own.isNull() ? markFor(item, selected && enabled) : own;
+    }
+
+    QImage picture = !own.isNull() ? own
+                     : HasImageListImage(item) ? ImageListImage(item)
+                                               : QImage();
+    if (picture.isNull() || !selected || !enabled || !FImageShadows)
+        return picture;
+    QImage shade = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = bottomLeftPixel(shade);
+    paintSilhouette(shade, key, DarkenColor(GetRoleColor(TItemColorRole::Selected), 20));
+    canvas.DrawTransparent(rect.Left + (gutter - shade.width()) / 2 + 1,
+                           middle - shade.height() / 2 + 1, shade, key);
+    raise = -1;
+    return picture;
+}
+
+void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State,
+                                TRect ARect)
+{
+    const auto [L, T, R, B] = ARect;
+    const bool selected = State & odSelected;
+    const bool enabled = Item->isEnabled();
+    const int H = GetItemHeight();
+    const int M = T + (B - T) / 2;
+
+    // Background: the selection covers the gutter too.
+    ACanvas.BrushStyle = TBrushStyle::bsSolid;
+    if (selected && enabled) {
+        ACanvas.BrushColor = GetRoleColor(TItemColorRole::Selected);
+        ACanvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
+        ACanvas.Rectangle(L, T, R, B);
+    } else {
+        ACanvas.BrushColor = ACanvas.PenColor = GetRoleColor(TItemColorRole::Gutter);
+        ACanvas.Rectangle(L, T, L + H, B);
+        ACanvas.BrushColor = ACanvas.PenColor = GetRoleColor(TItemColorRole::MenuFill);
+        ACanvas.Rectangle(L + H, T, R, B);
+        if (selected && FDrawDisabledSelRect) {
+            ACanvas.BrushStyle = TBrushStyle::bsClear;
+            ACanvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
+            ACanvas.Rectangle(L, T, R, B);
+            ACanvas.BrushStyle = TBrushStyle::bsSolid;
+        }
+    }
+
+    const bool separator = IsLine(Item);
+    if (!separator) {
+        int raise = 0;
+        QImage picture = pictureFor(Item, selected, raise, ACanvas, H, M, ARect);
+        if (!picture.isNull()) {
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+            const QRgb key = bottomLeftPixel(picture);
+            if (!enabled)
+                greyOut(picture, key, GetRoleColor(TItemColorRole::Gutter));
+            ACanvas.DrawTransparent(L + (H - picture.width()) / 2 + raise,
+                                    M - picture.height() / 2 + raise, picture, key);
+        }
+    }
+
+    ACanvas.BrushStyle = TBrushStyle::bsClear;
+    if (separator) {
+        ACanvas.PenColor = GetRoleColor(TItemColorRole::Gutter);
+        ACanvas.MoveTo(L + H, M);
+        ACanvas.LineTo(R, M);
+        return;
+    }
+
+    giveItemFont(ACanvas, Item);
+    const QString caption = Item->text();
+    const int c = ACanvas.TextHeight(caption);
+    ACanvas.DrawCaption(caption, {L + H + CaptionIndent, M - c / 2 - 1, R, B});
+    const QString shortcut = ShortCutToText(Item);
+    if (!shortcut.isEmpty()) {
+        const int m = ACanvas.TextHeight(QStringLiteral("M"));
+        ACanvas.TextOut(R - ShortcutMargin - ACanvas.TextWidth(shortcut), M - m / 2 - 1, shortcut);
+    }
+}
