@@ -3,6 +3,7 @@
 #include "ui_ZMRCreatorAbout.h"
 
 #include "Exceptions.h"
+#include "Forms.h"
 #include "RtfReader.h"
 
 #include <QFile>
@@ -29,6 +30,7 @@ const QColor GreenColour(0x00, 0x80, 0x00);
 
 TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TFAbout>())
 {
+    Screen::AddForm(this);
     FUi->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // Only the rounded body is painted; the corners outside it stay transparent.

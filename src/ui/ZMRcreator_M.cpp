@@ -4,6 +4,8 @@
 #include "ZMRcreator_M.h"
 
 #include "AccStatus.h"
+#include "Forms.h"
+#include "ItemDrawer.h"
 #include "Hints.h"
 #include "ui_ZMRcreator_M.h"
 
@@ -102,6 +104,8 @@ constexpr std::array<const char *, 12> ToolBarPositionNames = {
 
 TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFMain>())
 {
+    // Counted among the application's forms before its creation handler runs.
+    Screen::AddForm(this);
     ui->setupUi(this);
     takeComponents();
     setUpCommands();
@@ -110,9 +114,11 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpSplitter();
     setUpList();
     setUpPanel();
+    setUpItemDrawer();
     setUpWindow();
     connectCommands();
     qApp->installEventFilter(this);
+    FormCreate(this);
 }
 
 TFMain::~TFMain()
@@ -261,6 +267,29 @@ void TFMain::setUpSplitter()
     palette.setColor(QPalette::Window, DesktopBackgroundColor);
     PanelSplitter->setPalette(palette);
     PanelSplitter->installEventFilter(this);
+}
+
+void TFMain::setUpItemDrawer()
+{
+    // The main menu is drawn by the renderer in the system's colours and menu font.
+    ItemDrawerMain = new TItemDrawer(this);
+    ItemDrawerMain->setObjectName(QStringLiteral("ItemDrawerMain"));
+    ItemDrawerMain->Menus().append(QStringLiteral("MainMenuMainForm"));
+    TFont &font = ItemDrawerMain->Font();
+    font.Font = QFont(QStringLiteral("MS Sans Serif"));
+    font.Font.setPixelSize(11);
+    font.Color = clWindowText;
+    ItemDrawerMain->SetUseSystemColors(true);
+    ItemDrawerMain->SetUseSystemFont(true);
+    ItemDrawerMain->SetImageShadows(true);
+    ItemDrawerMain->SetCheckboxRect(true);
+    ItemDrawerMain->SetRadioRect(false);
+    ItemDrawerMain->SetDrawDisabledSelRect(true);
+}
+
+void TFMain::FormCreate(QObject * /*Sender*/)
+{
+    ItemDrawerMain->Attach();
 }
 
 void TFMain::connectCommands()

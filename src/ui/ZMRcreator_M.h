@@ -33,6 +33,7 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TItemDrawer;
 
 namespace Ui {
 class TFMain;
@@ -74,6 +75,9 @@ public:
     TAccStatusBar *AccStatusBarMainForm = nullptr;
     QLabel *PanelSplitter = nullptr;
 
+    // The menu renderer that draws MainMenuMainForm.
+    TItemDrawer *ItemDrawerMain = nullptr;
+
     // The picture list.
     QTreeView *ListViewItemList = nullptr;
 
@@ -101,6 +105,7 @@ public:
     void RefreshItemList();
 
     // Event handlers.
+    void FormCreate(QObject *Sender);
     void FormActivate(QObject *Sender);
     void FormDestroy(QObject *Sender);
     void ANewExecute(QObject *Sender);
@@ -127,6 +132,7 @@ private:
     void setUpSplitter();
     void setUpList();
     void setUpPanel();
+    void setUpItemDrawer();
     void connectCommands();
 
     bool isCommandShortcut(const QKeySequence &keys) const;
