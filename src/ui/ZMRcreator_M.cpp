@@ -298,6 +298,7 @@ void TFMain::connectCommands()
     connect(AAbout, &QAction::triggered, this, [this] { AAboutExecute(AAbout); });
     // The exit command closes the main window, which ends the program.
     connect(AFileExit, &QAction::triggered, this, &QWidget::close);
+    connectDocumentCommands();
 }
 
 void TFMain::showEvent(QShowEvent *event)

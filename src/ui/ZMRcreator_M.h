@@ -110,6 +110,11 @@ public:
     void FormDestroy(QObject *Sender);
     void ANewExecute(QObject *Sender);
     void AAboutExecute(QObject *Sender);
+    void AFileOpenAccept(QObject *Sender);
+    void ASaveExecute(QObject *Sender);
+    void AFileSaveAsAccept(QObject *Sender);
+    void AAddFileAccept(QObject *Sender);
+    void AHelpContentsExecute(QObject *Sender);
     void PanelSplitterClick(QObject *Sender);
     void ListViewItemListSelectItem(QObject *Sender, int Item, bool Selected);
     void ListViewItemListKeyPress(QObject *Sender, QChar &Key);
@@ -134,6 +139,11 @@ private:
     void setUpPanel();
     void setUpItemDrawer();
     void connectCommands();
+    void connectDocumentCommands();
+    // A standard file command: shows `dialog`, which keeps its last file name, and calls
+    // `accept` only when the user accepts; the chosen names wait in FChosenFiles.
+    using AcceptHandler = void (TFMain::*)(QObject *Sender);
+    void connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept);
 
     bool isCommandShortcut(const QKeySequence &keys) const;
     bool filterListEvent(QObject *watched, QEvent *event);
@@ -148,6 +158,7 @@ private:
     bool FActivatedOnce = false;
     bool FPlaced = false;
     bool FSplitterPressed = false;
+    QStringList FChosenFiles;  // what the file dialog of the running file command returned
 };
 
 extern TFMain *FMain;

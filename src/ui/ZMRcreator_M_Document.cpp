@@ -1,5 +1,5 @@
-// The document state of the main window and the commands New, About and the first
-// activation's run of New.
+// The document state of the main window, its commands (New, Open, Save, Save As, Add
+// picture, Exit, Help contents, About) and the first activation's run of New.
 
 #include "ZMRcreator_M.h"
 
@@ -78,4 +78,70 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
 void TFMain::AAboutExecute(QObject * /*Sender*/)
 {
     FAbout->exec();
+}
+
+void TFMain::connectDocumentCommands()
+{
+    connect(ASave, &QAction::triggered, this, [this] { ASaveExecute(ASave); });
+    connect(AHelpContents, &QAction::triggered, this,
+            [this] { AHelpContentsExecute(AHelpContents); });
+    connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept);
+    connectFileCommand(AFileSaveAs, AFileSaveAsDialog, &TFMain::AFileSaveAsAccept);
+    connectFileCommand(AAddFile, AAddFileDialog, &TFMain::AAddFileAccept);
+}
+
+void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept)
+{
+    connect(command, &QAction::triggered, this, [this, command, &dialog, accept] {
+        const QStringList files = Dialogs::current().chooseFiles(this, dialog);
+        if (files.isEmpty())
+            return;
+        dialog.lastFileName = files.first();
+        FChosenFiles = files;
+        (this->*accept)(command);
+    });
+}
+
+void TFMain::AFileOpenAccept(QObject * /*Sender*/)
+{
+    GraphicPack->LoadFromFile(FChosenFiles.first());
+}
+
+void TFMain::ASaveExecute(QObject * /*Sender*/)
+{
+    // A package that has never been saved still carries the new-package name.
+    if (PackFileName == LoadStr(SNewPackageName))
+        AFileSaveAs->trigger();
+    else
+        GraphicPack->SaveToFile(PackFileName);
+    // Also after a cancelled Save As; a failed save leaves the flag as it was.
+    PackModified = false;
+}
+
+void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
+{
+    // Taken before the write, so that the next Save goes to this name even when this one fails.
+    PackFileName = FChosenFiles.first();
+    GraphicPack->SaveToFile(PackFileName);
+    UpdateCaption();
+}
+
+void TFMain::AAddFileAccept(QObject * /*Sender*/)
+{
+    // A file that cannot be imported ends the loop: the files before it stay in the package,
+    // and the list keeps its rows until the next rebuild.
+    const QStringList files = FChosenFiles;
+    for (const QString &file : files)
+        GraphicPack->AddFromFile(file);
+    RefreshItemList();
+}
+
+void TFMain::AHelpContentsExecute(QObject * /*Sender*/)
+{
+    Dialogs::current().messageBox(
+        this,
+        QStringLiteral("Файл справки отсутствует!") + QLatin1Char('\r')
+            + QStringLiteral("Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"),
+        QStringLiteral("Справка повесилась :-))"),
+        MessageBox::MB_ICONINFORMATION | MessageBox::MB_OK);
 }

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -98,7 +99,9 @@ private slots:
         QFETCH(bool, renewed);
 
         addPicture(*GraphicPack, 1, 2, 3);
-        PackFileName = QStringLiteral("C:\\pics\\set1.zmr");
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("set1.zmr"));
+        PackFileName = target;
         PackModified = true;
         UpdateCaption();
         QSignalSpy save(FMain->ASave, &QAction::triggered);
@@ -112,9 +115,10 @@ private slots:
         QCOMPARE(question.text, QStringLiteral("Файл не сохранён.\rСохранить изменения?"));
         QCOMPARE(question.flags, 0x23u);
         QCOMPARE(save.size(), saves);
+        QCOMPARE(QFile::exists(target), saves == 1);
         QCOMPARE(GraphicPack->Header.Count, renewed ? 0u : 1u);
         QCOMPARE(PackModified, !renewed);
-        QCOMPARE(PackFileName, renewed ? QStringLiteral("Новый пакет") : QStringLiteral("C:\\pics\\set1.zmr"));
+        QCOMPARE(PackFileName, renewed ? QStringLiteral("Новый пакет") : target);
         QCOMPARE(FMain->windowTitle(), renewed ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
                                                : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
     }
@@ -124,11 +128,11 @@ private slots:
     void failingSaveStopsNew()
     {
         addPicture(*GraphicPack, 1, 2, 3);
-        PackFileName = QStringLiteral("C:\\pics\\set1.zmr");
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("missing/set1.zmr"));
+        PackFileName = target;
         PackModified = true;
         UpdateCaption();
-        connect(FMain->ASave, &QAction::triggered, this,
-                [] { RaiseGraphPackError(LoadStr(SMethodNotImplemented)); });
         FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -136,10 +140,10 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 2);
         const auto error = FDialogs->messageBoxes.at(1);
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
-        QCOMPARE(error.text, QStringLiteral("TGraphicPack:\nМетод не реализован."));
+        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(target));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QCOMPARE(GraphicPack->Header.Count, 1u);
-        QCOMPARE(PackFileName, QStringLiteral("C:\\pics\\set1.zmr"));
+        QCOMPARE(PackFileName, target);
         QVERIFY(PackModified);
         QVERIFY(FMain->isVisible());
     }

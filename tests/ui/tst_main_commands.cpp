@@ -1,0 +1,622 @@
+// The document commands Open, Save, Save As, Add picture and Help contents: their file
+// dialogs, what they write and import, how they fail, and their shortcuts.
+
+#include "MainWindowFixture.h"
+#include "StringTable.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+const QString NewPackageCaption = QStringLiteral("Korvel® ZMR Creator - Новый пакет");
+constexpr unsigned ErrorBoxFlags = MessageBox::MB_OK | MessageBox::MB_ICONERROR;
+
+// A picture patch file: a 32-byte header whose bytes 16–17 hold the picture number and
+// 20–23 the PIT data (little-endian), then the picture data.
+void writePatch(const QString &path, quint16 picNo, quint32 pitData, const QByteArray &data)
+{
+    QByteArray header(32, '\x11');
+    header[16] = char(picNo & 0xFF);
+    header[17] = char(picNo >> 8);
+    for (int i = 0; i < 4; ++i)
+        header[20 + i] = char((pitData >> (8 * i)) & 0xFF);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(header + data), qint64(32 + data.size()));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray patternBytes(int size, int seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + seed) & 0xFF);
+    return bytes;
+}
+
+bool holdsFocus(const QWidget *widget)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+int listRows()
+{
+    return FMain->ListViewItemList->model()->rowCount();
+}
+
+// Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up
+// after five seconds, so that a dialog that never comes fails the test instead of leaving a
+// timer behind.
+template <typename T>
+void whenModalOpens(std::function<void(T *)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            answer(dialog);
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(10);
+}
+
+// Types `name` into a Qt file dialog's name field and presses Enter.
+void typeFileName(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setText(name);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+}
+
+} // namespace
+
+class TestMainCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installQtRussianTranslation(); }
+    void init()
+    {
+        FDialogs = installScriptedDialogs();
+        startMainWindow();
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+    }
+    void cleanup()
+    {
+        stopMainWindow();
+        FDir.reset();
+    }
+
+    // Each file command shows its dialog with its own settings; the dialog is handed the name
+    // accepted last (none at first), and a cancel leaves that name as it was.
+    void fileDialogsKeepTheirSettingsAndLastName_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("defaultExtension");
+        QTest::addColumn<QStringList>("answer");
+
+        QTest::newRow("Open") << int(Qt::Key_O) << int(Qt::ControlModifier) << "Открыть"
+                              << "Графические пакеты (*.zmr)|*.zmr"
+                              << int(FileDialogSettings::Mode::Open) << "" << QStringList{"old.zmr"};
+        QTest::newRow("Save As") << int(Qt::Key_F12) << int(Qt::NoModifier) << "Сохранить как..."
+                                 << "Графические пакеты (*.zmr)|*.zmr"
+                                 << int(FileDialogSettings::Mode::Save) << "zmr"
+                                 << QStringList{"set1.zmr"};
+        QTest::newRow("Add picture") << int(Qt::Key_A) << int(Qt::ControlModifier)
+                                     << "Добавить картинку" << "Графические файлы-патчи (*.wlt)|*.wlt"
+                                     << int(FileDialogSettings::Mode::OpenMany) << "wlt"
+                                     << QStringList{"b.wlt", "a.wlt"};
+    }
+    void fileDialogsKeepTheirSettingsAndLastName()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, title);
+        QFETCH(QString, filter);
+        QFETCH(int, mode);
+        QFETCH(QString, defaultExtension);
+        QFETCH(QStringList, answer);
+
+        QStringList paths;
+        for (const QString &name : answer) {
+            paths << FDir->filePath(name);
+            writePatch(paths.last(), 1, 2, patternBytes(4, 0));
+        }
+        FDialogs->fileAnswers = {paths, {}, {}};
+        for (int run = 0; run < 3; ++run)
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 3);
+        for (const FileDialogSettings &dialog : FDialogs->fileDialogs) {
+            QCOMPARE(dialog.title, title);
+            QCOMPARE(dialog.filter, filter);
+            QCOMPARE(int(dialog.mode), mode);
+            QCOMPARE(QString(dialog.defaultExtension).remove(QStringLiteral("*.")), defaultExtension);
+        }
+        QCOMPARE(FDialogs->fileDialogs.at(0).lastFileName, QString());
+        QCOMPARE(FDialogs->fileDialogs.at(1).lastFileName, paths.first());
+        QCOMPARE(FDialogs->fileDialogs.at(2).lastFileName, paths.first());
+    }
+
+    // A package that was never saved is saved through Save As; a cancelled dialog writes
+    // nothing, still clears the flag, and the next Save asks again.
+    void saveOfANeverSavedPackageAsksForAName()
+    {
+        addPicture(*GraphicPack, 1, 2, 3);
+        PackModified = true;
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 1);
+        QCOMPARE(FDialogs->fileDialogs.first().title, QStringLiteral("Сохранить как..."));
+        QCOMPARE(FDialogs->fileDialogs.first().mode, FileDialogSettings::Mode::Save);
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+        QVERIFY(QDir(FDir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        QVERIFY(!PackModified);
+        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(FDialogs->fileDialogs.size(), 2);
+    }
+
+    // New's Yes answer on a never-saved package goes through Save As; a cancelled dialog
+    // writes nothing and New still goes on.
+    void newSavesThroughSaveAs_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void newSavesThroughSaveAs()
+    {
+        QFETCH(bool, accept);
+        addPicture(*GraphicPack, 1, 2, 3);
+        PackModified = true;
+        const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
+        FDialogs->messageBoxAnswers = {MessageBox::IDYES};
+        if (accept)
+            FDialogs->fileAnswers = {{target}};
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 1);
+        QCOMPARE(FDialogs->fileDialogs.first().title, QStringLiteral("Сохранить как..."));
+        QCOMPARE(readAll(target).size(), accept ? 32 + 16 + 3 : 0);
+        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
+    }
+
+    // The new-package name is recognised as exact text only: a file of that name in some
+    // folder, or the name in other case, is a named package and is written without a dialog.
+    void saveComparesTheNewPackageNameExactly_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("other case") << "новый пакет";
+        QTest::newRow("in a folder") << "sub/Новый пакет";
+    }
+    void saveComparesTheNewPackageNameExactly()
+    {
+        QFETCH(QString, fileName);
+        QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("sub")));
+        PackFileName = FDir->filePath(fileName);
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+
+        QVERIFY(FDialogs->fileDialogs.isEmpty());
+        QCOMPARE(readAll(PackFileName).size(), 32);
+    }
+
+    // Save As to a.zmr writes the package there and names the document after it; Save then
+    // writes to the same file without a dialog. The bytes are those of the package layout:
+    // two patches of 332 and 109 bytes (picture numbers 5 and 12, PIT data 0x00020001 and 3).
+    void saveAsThenSaveWritesThePackageFile()
+    {
+        const QByteArray data0 = patternBytes(300, 1);
+        const QByteArray data1 = patternBytes(77, 2);
+        writePatch(FDir->filePath(QStringLiteral("p5.wlt")), 5, 0x00020001, data0);
+        writePatch(FDir->filePath(QStringLiteral("p12.wlt")), 12, 3, data1);
+        const QString target = FDir->filePath(QStringLiteral("a.zmr"));
+        FDialogs->fileAnswers = {{FDir->filePath(QStringLiteral("p5.wlt")),
+                                  FDir->filePath(QStringLiteral("p12.wlt"))},
+                                 {target}};
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
+        PackModified = true;
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
+
+        const QByteArray expected =
+            QByteArray::fromHex("574C5453 01000000 00000000 02000000"
+                                "05007F80 01000200 40000000 2C010000"
+                                "0C007F80 03000000 6C010000 4D000000"
+                                "4B6F7276 656CAE20 5A4D5220 46696C65")
+            + data0 + data1;
+        QCOMPARE(readAll(target), expected);
+        QCOMPARE(PackFileName, target);
+        // Save As leaves the flag alone, so the caption shows it.
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
+        QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
+        QVERIFY(PackModified);
+
+        GraphicPack->Header.VerMajor = 3;
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 2);
+        QByteArray resaved = expected;
+        resaved[4] = 3;
+        QCOMPARE(readAll(target), resaved);
+        QVERIFY(!PackModified);
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+        // Save does not update the caption.
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
+    }
+
+    // Add picture imports the chosen files in the dialog's order and rebuilds the list once.
+    // The first file that cannot be imported ends the loop with one error box: the files
+    // before it stay in the package, the list is not rebuilt.
+    void addPictureImportsInTheDialogsOrder_data()
+    {
+        QTest::addColumn<QStringList>("chosen");
+        QTest::addColumn<QList<int>>("picNos");  // of the package afterwards
+        QTest::addColumn<QString>("failing");    // the file named in the error box, if any
+
+        QTest::newRow("three files") << QStringList{"c.wlt", "a.wlt", "b.wlt"}
+                                     << QList<int>{100, 3, 1, 2} << "";
+        QTest::newRow("same file twice") << QStringList{"a.wlt", "a.wlt"}
+                                         << QList<int>{100, 1, 1} << "";
+        QTest::newRow("second missing") << QStringList{"a.wlt", "missing.wlt", "b.wlt"}
+                                        << QList<int>{100, 1} << "missing.wlt";
+        QTest::newRow("second a folder") << QStringList{"a.wlt", "folder.wlt", "b.wlt"}
+                                         << QList<int>{100, 1} << "folder.wlt";
+        QTest::newRow("first missing") << QStringList{"missing.wlt", "a.wlt"}
+                                       << QList<int>{100} << "missing.wlt";
+    }
+    void addPictureImportsInTheDialogsOrder()
+    {
+        QFETCH(QStringList, chosen);
+        QFETCH(QList<int>, picNos);
+        QFETCH(QString, failing);
+
+        writePatch(FDir->filePath(QStringLiteral("a.wlt")), 1, 0x10, patternBytes(10, 1));
+        writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternBytes(20, 2));
+        writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternBytes(30, 3));
+        QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder.wlt")));
+        addPicture(*GraphicPack, 100, 0, 5);
+        FMain->RefreshItemList();
+        QSignalSpy rebuilds(FMain->ListViewItemList->model(), &QAbstractItemModel::modelReset);
+        QStringList paths;
+        for (const QString &name : chosen)
+            paths << FDir->filePath(name);
+        FDialogs->fileAnswers = {paths};
+
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
+
+        QList<int> packPicNos;
+        for (const TPictureEntry &entry : GraphicPack->Entries())
+            packPicNos << entry.PicNo;
+        QCOMPARE(packPicNos, picNos);
+        QCOMPARE(GraphicPack->Header.Count, quint32(picNos.size()));
+        for (std::size_t i = 1; i < GraphicPack->Blocks().size(); ++i) {
+            const int picNo = GraphicPack->Entries()[i].PicNo;
+            QCOMPARE(GraphicPack->Blocks()[i], patternBytes(10 * picNo, picNo));
+        }
+        if (failing.isEmpty()) {
+            QVERIFY(FDialogs->messageBoxes.isEmpty());
+            QCOMPARE(rebuilds.size(), 1);
+            QCOMPARE(listRows(), picNos.size());
+        } else {
+            QCOMPARE(FDialogs->messageBoxes.size(), 1);
+            const auto error = FDialogs->messageBoxes.first();
+            QCOMPARE(error.caption, NewPackageCaption);
+            QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(FDir->filePath(failing)));
+            QCOMPARE(error.flags, ErrorBoxFlags);
+            QCOMPARE(rebuilds.size(), 0);
+            QCOMPARE(listRows(), 1);
+        }
+        QVERIFY(!PackModified);
+        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
+    }
+
+    // Open cannot read packages: it shows the package error, titled with the caption, and
+    // changes nothing, whether chosen by shortcut or toolbar.
+    void openShowsTheErrorAndChangesNothing_data()
+    {
+        QTest::addColumn<bool>("fromToolBar");
+        QTest::newRow("Ctrl+O") << false;
+        QTest::newRow("toolbar") << true;
+    }
+    void openShowsTheErrorAndChangesNothing()
+    {
+        QFETCH(bool, fromToolBar);
+        addPicture(*GraphicPack, 7, 8, 9);
+        FMain->RefreshItemList();
+        PackFileName = FDir->filePath(QStringLiteral("set1.zmr"));
+        UpdateCaption();
+        const QString chosen = FDir->filePath(QStringLiteral("other.zmr"));
+        const QByteArray chosenBytes = QByteArray::fromHex("574C5453010000000000000000000000")
+                                       + QByteArray(16, 'A');
+        {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(chosenBytes);
+        }
+        FDialogs->fileAnswers = {{chosen}};
+
+        if (fromToolBar) {
+            auto *button = FMain->findChild<QToolButton *>(QStringLiteral("ToolButton2"));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        } else {
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key_O, Qt::ControlModifier);
+        }
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 1);
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        const auto error = FDialogs->messageBoxes.first();
+        QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
+        QCOMPARE(error.text, QStringLiteral("TGraphicPack:\nМетод не реализован."));
+        QCOMPARE(error.flags, ErrorBoxFlags);
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(GraphicPack->Entries().front().PicNo, 7);
+        QCOMPARE(listRows(), 1);
+        QCOMPARE(PackFileName, FDir->filePath(QStringLiteral("set1.zmr")));
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
+        QCOMPARE(readAll(chosen), chosenBytes);
+        QVERIFY(!QFile::exists(PackFileName));
+    }
+
+    // Help contents, from its menu item or F1 (in the list or an edit field), shows its
+    // information box and nothing else.
+    void helpContentsShowsItsBox_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("F1 in the list") << "list";
+        QTest::newRow("F1 in the author edit") << "edit";
+    }
+    void helpContentsShowsItsBox()
+    {
+        QFETCH(QString, how);
+        addPicture(*GraphicPack, 1, 2, 3);
+
+        if (how == QLatin1String("menu")) {
+            // The Help menu opened from the menu bar; its first item is Help contents.
+            FMain->N6->popup(FMain->mapToGlobal(QPoint(0, 0)));
+            QVERIFY(QTest::qWaitForWindowExposed(FMain->N6));
+            QTest::keyClick(FMain->N6, Qt::Key_Down);
+            QCOMPARE(FMain->N6->activeAction(), FMain->AHelpContents);
+            QTest::keyClick(FMain->N6, Qt::Key_Return);
+        } else {
+            QWidget *focus = how == QLatin1String("list") ? static_cast<QWidget *>(FMain->ListViewItemList)
+                                                          : FMain->EditCopyright;
+            focus->setFocus();
+            QTRY_VERIFY(holdsFocus(focus));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+            QVERIFY(holdsFocus(focus));
+        }
+
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        const auto help = FDialogs->messageBoxes.first();
+        QCOMPARE(help.caption, QStringLiteral("Справка повесилась :-))"));
+        QCOMPARE(help.text, QStringLiteral("Файл справки отсутствует!\r"
+                                           "Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"));
+        QCOMPARE(help.flags, unsigned(MessageBox::MB_ICONINFORMATION | MessageBox::MB_OK));
+        QVERIFY(FDialogs->fileDialogs.isEmpty());
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
+    }
+
+    // Remove picture stays disabled: Ctrl+R shows nothing and changes nothing.
+    void removePictureDoesNothing()
+    {
+        addPicture(*GraphicPack, 1, 2, 3);
+        FMain->RefreshItemList();
+        QVERIFY(!FMain->ARemFile->isEnabled());
+        for (QWidget *focus : {static_cast<QWidget *>(FMain->ListViewItemList),
+                               static_cast<QWidget *>(FMain->EditCopyright)}) {
+            focus->setFocus();
+            QTRY_VERIFY(holdsFocus(focus));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+        }
+        QVERIFY(FDialogs->fileDialogs.isEmpty());
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(listRows(), 1);
+    }
+
+    // A target that cannot be created: Save shows the file error and leaves the flag as it
+    // was; Save As has already taken the new name, keeps the old caption, and the next Save
+    // goes to the new name without a dialog.
+    void failingSaveShowsTheFileError_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("saveAs");
+
+        QTest::newRow("Save, target is a folder") << "folder" << false;
+        QTest::newRow("Save, missing folder") << "missing/a.zmr" << false;
+        QTest::newRow("Save As, target is a folder") << "folder" << true;
+        QTest::newRow("Save As, missing folder") << "missing/a.zmr" << true;
+    }
+    void failingSaveShowsTheFileError()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, saveAs);
+        QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
+        const QString path = FDir->filePath(target);
+        const QString oldName = FDir->filePath(QStringLiteral("old.zmr"));
+        PackFileName = oldName;
+        PackModified = true;
+        UpdateCaption();
+        const QString caption = QStringLiteral("Korvel® ZMR Creator - old.zmr *");
+
+        if (saveAs) {
+            FDialogs->fileAnswers = {{path}};
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
+            QCOMPARE(PackFileName, path);
+        } else {
+            PackFileName = path;
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+        }
+
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        const auto error = FDialogs->messageBoxes.first();
+        QCOMPARE(error.caption, caption);
+        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(path));
+        QCOMPARE(error.flags, ErrorBoxFlags);
+        QVERIFY(PackModified);
+        QCOMPARE(FMain->windowTitle(), caption);
+        QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("folder"))).isDir());
+        QVERIFY(!QFile::exists(oldName));
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("folder")});
+
+        // The next Save tries the same name again, without a dialog.
+        QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(FDialogs->fileDialogs.size(), saveAs ? 1 : 0);
+        QCOMPARE(FDialogs->messageBoxes.size(), 2);
+        QCOMPARE(FDialogs->messageBoxes.at(1).text, error.text);
+        QVERIFY(PackModified);
+    }
+
+    // The file commands' shortcuts reach their commands from an edit field of the panel: the
+    // dialog comes up, the edit keeps the focus, its text and its selection.
+    void shortcutsShowTheDialogsFromAnEditField_data()
+    {
+        QTest::addColumn<QString>("focusName");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("Ctrl+S") << "EditCopyright" << int(Qt::Key_S) << int(Qt::ControlModifier)
+                                << "Сохранить как...";
+        QTest::newRow("F12") << "EditCopyright" << int(Qt::Key_F12) << int(Qt::NoModifier)
+                             << "Сохранить как...";
+        QTest::newRow("Ctrl+A") << "EditCopyright" << int(Qt::Key_A) << int(Qt::ControlModifier)
+                                << "Добавить картинку";
+        QTest::newRow("Ctrl+O") << "EditCopyright" << int(Qt::Key_O) << int(Qt::ControlModifier)
+                                << "Открыть";
+        QTest::newRow("Ctrl+A in a spin edit") << "SpEditVerMaj" << int(Qt::Key_A)
+                                               << int(Qt::ControlModifier) << "Добавить картинку";
+        QTest::newRow("Ctrl+S in a spin edit") << "SpEditVerMin" << int(Qt::Key_S)
+                                               << int(Qt::ControlModifier) << "Сохранить как...";
+    }
+    void shortcutsShowTheDialogsFromAnEditField()
+    {
+        QFETCH(QString, focusName);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, title);
+
+        auto *focus = FMain->findChild<QWidget *>(focusName);
+        QVERIFY(focus);
+        focus->setFocus();
+        QTRY_VERIFY(holdsFocus(focus));
+        FMain->EditCopyright->setText(QStringLiteral("Иван"));
+        FMain->EditCopyright->setCursorPosition(2);
+        auto *spin = qobject_cast<QSpinBox *>(focus);
+        const int spinValue = spin ? spin->value() : 0;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(FDialogs->fileDialogs.size(), 1);
+        QCOMPARE(FDialogs->fileDialogs.first().title, title);
+        QVERIFY(holdsFocus(focus));
+        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("Иван"));
+        QVERIFY(!FMain->EditCopyright->hasSelectedText());
+        if (spin)
+            QCOMPARE(spin->value(), spinValue);
+    }
+
+    // The program's own dialogs: Save As appends "zmr" to a name typed without an
+    // extension, and asks before replacing a file; No keeps the file as it was.
+    void qtSaveDialogAppendsTheExtensionAndAsksBeforeOverwriting()
+    {
+        std::unique_ptr<Dialogs> scripted = Dialogs::install(std::make_unique<QtDialogs>());
+        const QString typed = FDir->filePath(QStringLiteral("pack"));
+        const QString written = typed + QStringLiteral(".zmr");
+        QString dialogTitle;
+
+        whenModalOpens<QFileDialog>([&](QFileDialog *dialog) {
+            dialogTitle = dialog->windowTitle();
+            typeFileName(dialog, typed);
+        });
+        FMain->AFileSaveAs->trigger();
+
+        QCOMPARE(dialogTitle, QStringLiteral("Сохранить как..."));
+        QCOMPARE(PackFileName, written);
+        QCOMPARE(readAll(written).size(), 32);
+        QVERIFY(!QFile::exists(typed));
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - pack.zmr"));
+
+        // Typed again, over the existing file: answered No, then the dialog cancelled.
+        GraphicPack->Header.VerMajor = 7;
+        QString question;
+        auto answerQuestion = [&](QMessageBox::StandardButton button, bool cancelAfter) {
+            whenModalOpens<QFileDialog>([&, button, cancelAfter](QFileDialog *dialog) {
+                whenModalOpens<QMessageBox>([&, button, cancelAfter](QMessageBox *box) {
+                    question = box->text();
+                    box->button(button)->click();
+                    if (cancelAfter)
+                        whenModalOpens<QFileDialog>([](QFileDialog *same) { same->reject(); });
+                });
+                typeFileName(dialog, typed);
+            });
+        };
+        answerQuestion(QMessageBox::No, true);
+        FMain->AFileSaveAs->trigger();
+        QVERIFY2(question.contains(QStringLiteral("pack.zmr")), qPrintable(question));
+        QCOMPARE(readAll(written).at(4), char(1));
+
+        question.clear();
+        answerQuestion(QMessageBox::Yes, false);
+        FMain->AFileSaveAs->trigger();
+        QVERIFY(!question.isEmpty());
+        QCOMPARE(readAll(written).at(4), char(7));
+        QCOMPARE(PackFileName, written);
+
+        Dialogs::install(std::move(scripted));
+    }
+
+private:
+    ScriptedDialogs *FDialogs = nullptr;
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+ZMR_MAIN_WINDOW_TEST_MAIN(TestMainCommands)
+#include "tst_main_commands.moc"
