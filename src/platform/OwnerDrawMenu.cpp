@@ -137,8 +137,11 @@ private:
         // Selected with its drop-down open is Windows' selected state; selected without it
         // (under the mouse, or picked by the keyboard) is hot-light.
         TOwnerDrawState state = 0;
-        if (option->state & State_Selected)
-            state = (option->state & State_Sunken) ? odSelected : odHotLight;
+        if (option->state & State_Selected) {
+            const QMenu *dropDown = bar->styledAction()->menu();
+            const bool open = (option->state & State_Sunken) || (dropDown && dropDown->isVisible());
+            state = open ? odSelected : odHotLight;
+        }
         runHandler(handler, bar->styledAction(), option->rect, state, painter);
         return true;
     }
