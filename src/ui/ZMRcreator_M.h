@@ -17,6 +17,7 @@
 #include <memory>
 
 class PictureListModel;
+class FocusExitWatcher;
 class TAccStatusBar;
 class QAction;
 class QCheckBox;
@@ -118,6 +119,12 @@ public:
     void PanelSplitterClick(QObject *Sender);
     void ListViewItemListSelectItem(QObject *Sender, int Item, bool Selected);
     void ListViewItemListKeyPress(QObject *Sender, QChar &Key);
+    void EditCopyrightExit(QObject *Sender);
+    void EdPicNoExit(QObject *Sender);
+    void GrpBoxVerExit(QObject *Sender);
+    void ChkLstBoxProfilesExit(QObject *Sender);
+    void SpdBtnCheckAllClick(QObject *Sender);
+    void GrpBoxPropsExit(QObject *Sender);
 
 signals:
     // Raised by ListViewItemListSelectItem for every selection event of the picture list.
@@ -137,6 +144,11 @@ private:
     void setUpSplitter();
     void setUpList();
     void setUpPanel();
+    void watchPanelExits();
+    void enterPictureMode(int item);
+    void enterPackageMode();
+    void showActivity(std::uint16_t activity);
+    std::uint16_t shownActivity() const;
     void setUpItemDrawer();
     void connectCommands();
     void connectDocumentCommands();
@@ -158,6 +170,8 @@ private:
     bool FActivatedOnce = false;
     bool FPlaced = false;
     bool FSplitterPressed = false;
+    FocusExitWatcher *FPanelExits = nullptr;  // the exit events of the properties panel
+    bool FNewReloadsPanel = false;  // New is running: its rebuild shows the new package
     QStringList FChosenFiles;  // what the file dialog of the running file command returned
 };
 

@@ -125,8 +125,3 @@ void TFMain::ListViewItemListKeyPress(QObject * /*Sender*/, QChar &Key)
     if (Key == EscapeCharacter)
         ListViewItemList->selectionModel()->clearSelection();
 }
-
-void TFMain::ListViewItemListSelectItem(QObject * /*Sender*/, int Item, bool Selected)
-{
-    emit pictureSelectionChanged(Item, Selected);
-}

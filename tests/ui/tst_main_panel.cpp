@@ -1,0 +1,579 @@
+// The properties panel: its two modes, what each move of the keyboard focus stores into the
+// package, the author, picture-number, version and activity values, "Установить все", and New
+// showing the new package's values. The focus is moved as the user moves it: Tab, mouse
+// clicks, or setFocus with the Tab reason.
+
+#include "MainWindowFixture.h"
+#include "StringTable.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+const QString PackageCaption = QStringLiteral("Параметры пакета:");
+const QString PictureCaption = QStringLiteral("Параметры картинки:");
+const QString DefaultAuthor = QStringLiteral("Korvel® ZMR File");
+constexpr unsigned ErrorBoxFlags = MessageBox::MB_OK | MessageBox::MB_ICONERROR;
+
+// The pictures every test starts with: numbers 5, 12, 2063; activities 807F, 0001, 807F.
+constexpr std::array<quint16, 3> PicNos = {5, 12, 2063};
+constexpr quint16 SecondPictureActivity = 0x0001;
+
+TPictureEntry entry(int row)
+{
+    TPictureEntry result;
+    GraphicPack->GetItem(std::uint32_t(row), result);
+    return result;
+}
+
+QByteArray recordBytes(const TPictureEntry &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(&record), sizeof record);
+}
+
+QByteArray authorBytes()
+{
+    return QByteArray(GraphicPack->Author.data(), qsizetype(GraphicPack->Author.size()));
+}
+
+QTreeView *list()
+{
+    return FMain->ListViewItemList;
+}
+
+void clickRow(int row)
+{
+    const QPoint centre = list()->visualRect(list()->model()->index(row, 0)).center();
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centre);
+}
+
+bool focusTo(QWidget *widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([widget] { return widget->hasFocus(); });
+}
+
+// Types each character as one key press, Cyrillic included.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const char32_t character : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown,
+                            QString::fromUcs4(&character, 1), Qt::NoModifier);
+}
+
+// Replaces an edit's text as the user does: everything selected, then typed over.
+void retype(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+}
+
+void retype(QSpinBox *spin, const QString &text)
+{
+    spin->selectAll();
+    QTest::keyClick(spin, Qt::Key_Delete);
+    QTest::keyClicks(spin, text);
+}
+
+// The activity word the panel's nine boxes show.
+quint16 shownActivity()
+{
+    quint16 activity = FMain->ChkBoxActiveGlobal->isChecked() ? 0x8000 : 0;
+    for (int k = 0; k < 8; ++k) {
+        if (FMain->ChkLstBoxProfiles->item(k)->checkState() == Qt::Checked)
+            activity |= quint16(1u << k);
+    }
+    return activity;
+}
+
+void tickBoxes(quint16 activity)
+{
+    FMain->ChkBoxActiveGlobal->setChecked((activity & 0x8000) != 0);
+    for (int k = 0; k < 8; ++k)
+        FMain->ChkLstBoxProfiles->item(k)->setCheckState((activity & (1u << k)) ? Qt::Checked
+                                                                                : Qt::Unchecked);
+}
+
+bool inPictureMode()
+{
+    return FMain->GrpBoxProps->title() == PictureCaption
+           && FMain->GrpBoxPicProps->isVisible() && !FMain->GrpBoxPackCopyright->isVisible()
+           && !FMain->GrpBoxVer->isVisible();
+}
+
+bool inPackageMode()
+{
+    return FMain->GrpBoxProps->title() == PackageCaption && !FMain->GrpBoxPicProps->isVisible()
+           && FMain->GrpBoxPackCopyright->isVisible() && FMain->GrpBoxVer->isVisible();
+}
+
+QWidget *panelControl(const QString &name)
+{
+    return FMain->findChild<QWidget *>(name);
+}
+
+} // namespace
+
+class TestMainPanel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installQtRussianTranslation(); }
+
+    void init()
+    {
+        FDialogs = installScriptedDialogs();
+        startMainWindow();
+        for (const quint16 picNo : PicNos)
+            addPicture(*GraphicPack, picNo, 0x12345678, 10);
+        TPictureEntry second = entry(1);
+        second.Activity = SecondPictureActivity;
+        GraphicPack->SetItem(1, second);
+        FMain->RefreshItemList();
+        QVERIFY(focusTo(list()));
+    }
+    void cleanup() { stopMainWindow(); }
+
+    void designValuesAtStart()
+    {
+        QVERIFY(inPackageMode());
+        QCOMPARE(FMain->EditCopyright->text(), DefaultAuthor);
+        QCOMPARE(FMain->SpEditVerMaj->value(), 1);
+        QCOMPARE(FMain->SpEditVerMin->value(), 0);
+        QCOMPARE(shownActivity(), quint16(0));
+        QCOMPARE(LoadStr(SPackagePropsCaption), PackageCaption);
+        QCOMPARE(LoadStr(SPicturePropsCaption), PictureCaption);
+    }
+
+    // After every step the panel is in the mode the selection asks for, with the values of
+    // the selected picture or of the package; never both groups at once.
+    void modesFollowTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("click, Esc") << QStringList{"click 1", "Escape"};
+        QTest::newRow("click, click another, arrows")
+            << QStringList{"click 0", "click 2", "Up", "Up"};
+        QTest::newRow("click, rebuild") << QStringList{"click 2", "rebuild"};
+        QTest::newRow("Esc without selection") << QStringList{"Escape"};
+    }
+    void modesFollowTheSelection()
+    {
+        QFETCH(QStringList, steps);
+        GraphicPack->Header.Activity = 0x8003;
+        GraphicPack->Header.VerMajor = 4;
+        bool wasSelected = false;
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("click")))
+                clickRow(step.mid(6).toInt());
+            else if (step == QLatin1String("rebuild"))
+                FMain->RefreshItemList();
+            else
+                QTest::keyClick(list(), step == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Escape);
+
+            const int row = FMain->SelectedItemIndex();
+            if (row < 0 && !wasSelected) {
+                QVERIFY2(inPackageMode(), qPrintable(step));
+                continue;  // no mode change: the panel keeps the values it showed
+            }
+            wasSelected = row >= 0;
+            if (row >= 0) {
+                QVERIFY2(inPictureMode(), qPrintable(step));
+                QCOMPARE(FMain->EdPicNo->text(), QString::number(PicNos.at(row)));
+                QCOMPARE(shownActivity(), entry(row).Activity);
+            } else {
+                QVERIFY2(inPackageMode(), qPrintable(step));
+                QCOMPARE(shownActivity(), quint16(0x8003));
+                QCOMPARE(FMain->SpEditVerMaj->value(), 4);
+            }
+        }
+    }
+
+    // Esc in the list brings back the package's own values, whatever the panel showed before.
+    void escapeShowsThePackageValues()
+    {
+        GraphicPack->Author = {'I', 'v', 'a', 'n'};
+        GraphicPack->Header.VerMajor = 3;
+        GraphicPack->Header.VerMinor = 4;
+        GraphicPack->Header.Activity = 0x8001;
+        clickRow(0);
+        QVERIFY(inPictureMode());
+        QCOMPARE(shownActivity(), quint16(0x807F));
+        QTest::keyClick(list(), Qt::Key_Escape);
+        QVERIFY(inPackageMode());
+        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("Ivan"));
+        QCOMPARE(FMain->SpEditVerMaj->text(), QStringLiteral("3"));
+        QCOMPARE(FMain->SpEditVerMin->text(), QStringLiteral("4"));
+        QCOMPARE(shownActivity(), quint16(0x8001));
+    }
+
+    void author_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QByteArray>("block");
+        QTest::newRow("two characters") << QStringLiteral("ab") << QStringLiteral("ab")
+                                        << QByteArray("ab").append(14, '\0');
+        QTest::newRow("sixteen, Cyrillic and ®")
+            << QStringLiteral("Иван Петров ®123") << QStringLiteral("Иван Петров ®123")
+            << QByteArray("\xC8\xE2\xE0\xED\x20\xCF\xE5\xF2\xF0\xEE\xE2\x20\xAE\x31\x32\x33", 16);
+        QTest::newRow("seventeenth refused") << QStringLiteral("0123456789ABCDEFG")
+                                             << QStringLiteral("0123456789ABCDEF")
+                                             << QByteArray("0123456789ABCDEF");
+        QTest::newRow("empty") << QString() << QString() << QByteArray(16, '\0');
+        QTest::newRow("characters outside the code page refused")
+            << QStringLiteral("aä中b") << QStringLiteral("ab") << QByteArray("ab").append(14, '\0');
+    }
+    void author()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QFETCH(QByteArray, block);
+        QVERIFY(focusTo(FMain->EditCopyright));
+        retype(FMain->EditCopyright, typed);
+        QCOMPARE(FMain->EditCopyright->text(), kept);
+        QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1()));  // not stored yet
+        QTest::keyClick(FMain->EditCopyright, Qt::Key_Tab);
+        QVERIFY(FMain->SpEditVerMaj->hasFocus());
+        QCOMPARE(authorBytes(), block);
+
+        // Shown again from the package when package mode is entered anew.
+        FMain->EditCopyright->setText(QStringLiteral("other"));
+        clickRow(0);
+        QTest::keyClick(list(), Qt::Key_Escape);
+        QCOMPARE(FMain->EditCopyright->text(), kept);
+    }
+
+    void pictureNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");  // -1: the conversion error
+        QTest::newRow("decimal") << "2063" << 2063;
+        QTest::newRow("dollar") << "$80F" << 2063;
+        QTest::newRow("dollar, leading zero, lower case") << "$080f" << 2063;
+        QTest::newRow("x") << "x80F" << 2063;
+        QTest::newRow("0x") << "0x80F" << 2063;
+        QTest::newRow("minus one") << "-1" << 65535;
+        QTest::newRow("low 16 bits") << "99999" << 34463;
+        QTest::newRow("leading blank") << " 12" << 12;
+        QTest::newRow("sixth character refused") << "123456" << 12345;
+        QTest::newRow("trailing blank") << "12 " << -1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("dollar alone") << "$" << -1;
+        QTest::newRow("letter after digits") << "12a" << -1;
+    }
+    void pictureNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        const TPictureEntry before = entry(1);
+        clickRow(1);
+        QTest::mouseClick(FMain->EdPicNo, Qt::LeftButton);
+        QVERIFY(FMain->EdPicNo->hasFocus());
+        retype(FMain->EdPicNo, typed);
+        QCOMPARE(FMain->EdPicNo->text(), typed.left(5));
+
+        // Leaving the panel for the list: the number is stored, then the list is rebuilt.
+        clickRow(2);
+        TPictureEntry expected = before;
+        if (stored >= 0) {
+            expected.PicNo = quint16(stored);
+            QCOMPARE(FDialogs->messageBoxes.size(), 0);
+            QCOMPARE(list()->model()->index(1, 0).data().toString(),
+                     QStringLiteral("%1").arg(stored, 4, 16, QLatin1Char('0')).toUpper());
+        } else {
+            QCOMPARE(FDialogs->messageBoxes.size(), 1);
+            QCOMPARE(FDialogs->messageBoxes.at(0).text,
+                     QStringLiteral("'%1' is not a valid integer value.").arg(typed));
+            QCOMPARE(FDialogs->messageBoxes.at(0).flags, ErrorBoxFlags);
+        }
+        QCOMPARE(recordBytes(entry(1)), recordBytes(expected));
+        // The click still selects the row clicked, and the panel shows that picture.
+        QCOMPARE(FMain->SelectedItemIndex(), 2);
+        QVERIFY(inPictureMode());
+        QCOMPARE(FMain->EdPicNo->text(), QStringLiteral("2063"));
+    }
+
+    // Moving between the spin edits stores nothing; leaving the group stores both, each
+    // brought into 0..255 and shown so as its spin edit is left.
+    void version_data()
+    {
+        QTest::addColumn<QString>("major");
+        QTest::addColumn<QString>("minor");
+        QTest::addColumn<int>("storedMajor");
+        QTest::addColumn<int>("storedMinor");
+        QTest::newRow("in range") << "2" << "17" << 2 << 17;
+        QTest::newRow("above the range") << "300" << "256" << 255 << 255;
+        QTest::newRow("emptied") << "" << "" << 0 << 0;
+        QTest::newRow("bounds") << "255" << "0" << 255 << 0;
+    }
+    void version()
+    {
+        QFETCH(QString, major);
+        QFETCH(QString, minor);
+        QFETCH(int, storedMajor);
+        QFETCH(int, storedMinor);
+        FMain->SpEditVerMin->setValue(9);
+        QTest::mouseClick(FMain->SpEditVerMaj, Qt::LeftButton,
+                          {}, QPoint(5, FMain->SpEditVerMaj->height() / 2));
+        QVERIFY(FMain->SpEditVerMaj->hasFocus());
+        retype(FMain->SpEditVerMaj, major);
+        QTest::keyClick(FMain->SpEditVerMaj, Qt::Key_Tab);
+        QVERIFY(FMain->SpEditVerMin->hasFocus());
+        QCOMPARE(FMain->SpEditVerMaj->text(), QString::number(storedMajor));
+        QCOMPARE(GraphicPack->Header.VerMajor, 1);
+        QCOMPARE(GraphicPack->Header.VerMinor, 0);
+
+        retype(FMain->SpEditVerMin, minor);
+        QTest::keyClick(FMain->SpEditVerMin, Qt::Key_Backtab);
+        QVERIFY(FMain->SpEditVerMaj->hasFocus());
+        QCOMPARE(GraphicPack->Header.VerMinor, 0);
+        QCOMPARE(FMain->SpEditVerMin->text(), QString::number(storedMinor));
+
+        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
+        QCOMPARE(GraphicPack->Header.VerMajor, storedMajor);
+        QCOMPARE(GraphicPack->Header.VerMinor, storedMinor);
+        QCOMPARE(GraphicPack->Header.Activity, 0);
+        QCOMPARE(GraphicPack->Header.Count, 3u);
+        QCOMPARE(QByteArray(GraphicPack->Header.Signature.data(), 4), QByteArray("WLTS"));
+    }
+
+    // What a move of the focus stores, with the panel holding values the package has not:
+    // author "xy", version 7.9, every box ticked.
+    void whatEachMoveStores_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("global to profiles")
+            << "ChkBoxActiveGlobal" << "ChkLstBoxProfiles" << QStringList{"activity"};
+        QTest::newRow("profiles to global")
+            << "ChkLstBoxProfiles" << "ChkBoxActiveGlobal" << QStringList{"activity"};
+        QTest::newRow("major to minor") << "SpEditVerMaj" << "SpEditVerMin" << QStringList{};
+        QTest::newRow("minor to major") << "SpEditVerMin" << "SpEditVerMaj" << QStringList{};
+        QTest::newRow("version to activity")
+            << "SpEditVerMin" << "ChkBoxActiveGlobal" << QStringList{"version"};
+        QTest::newRow("author to version")
+            << "EditCopyright" << "SpEditVerMaj" << QStringList{"author"};
+        QTest::newRow("activity to author")
+            << "ChkLstBoxProfiles" << "EditCopyright" << QStringList{"activity"};
+        QTest::newRow("version to the list")
+            << "SpEditVerMaj" << "ListViewItemList" << QStringList{"version"};
+        QTest::newRow("list into the panel") << "ListViewItemList" << "EditCopyright" << QStringList{};
+    }
+    void whatEachMoveStores()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, stored);
+        QVERIFY(focusTo(panelControl(from)));
+        FMain->EditCopyright->setText(QStringLiteral("xy"));
+        FMain->SpEditVerMaj->setValue(7);
+        FMain->SpEditVerMin->setValue(9);
+        FMain->SpdBtnCheckAll->click();
+        QVERIFY(focusTo(panelControl(to)));
+
+        const bool author = stored.contains(QLatin1String("author"));
+        const bool version = stored.contains(QLatin1String("version"));
+        const bool activity = stored.contains(QLatin1String("activity"));
+        QCOMPARE(authorBytes(), author ? QByteArray("xy").append(14, '\0')
+                                       : QByteArray(DefaultAuthor.toLatin1()));
+        QCOMPARE(GraphicPack->Header.VerMajor, version ? 7 : 1);
+        QCOMPARE(GraphicPack->Header.VerMinor, version ? 9 : 0);
+        QCOMPARE(GraphicPack->Header.Activity, activity ? 0x80FF : 0);
+    }
+
+    // The nine boxes give the activity word; stored into the selected picture or the package.
+    void activity_data()
+    {
+        QTest::addColumn<int>("row");  // -1: the package
+        QTest::addColumn<quint16>("ticked");
+        QTest::newRow("picture, imported default") << 1 << quint16(0x807F);
+        QTest::newRow("picture, nothing") << 0 << quint16(0);
+        QTest::newRow("picture, everything") << 2 << quint16(0x80FF);
+        QTest::newRow("package, imported default") << -1 << quint16(0x807F);
+        QTest::newRow("package, everything") << -1 << quint16(0x80FF);
+        QTest::newRow("package, profile 8 alone") << -1 << quint16(0x0080);
+    }
+    void activity()
+    {
+        QFETCH(int, row);
+        QFETCH(quint16, ticked);
+        if (row >= 0)
+            clickRow(row);
+        const TPictureEntry before = entry(std::max(row, 0));
+        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
+        tickBoxes(ticked);
+        QTest::keyClick(FMain->ChkBoxActiveGlobal, Qt::Key_Tab);
+        QVERIFY(FMain->ChkLstBoxProfiles->hasFocus());
+        if (row >= 0) {
+            TPictureEntry expected = before;
+            expected.Activity = ticked;
+            QCOMPARE(recordBytes(entry(row)), recordBytes(expected));
+            QCOMPARE(GraphicPack->Header.Activity, 0);
+        } else {
+            QCOMPARE(GraphicPack->Header.Activity, ticked);
+            QCOMPARE(entry(0).Activity, 0x807F);
+        }
+    }
+
+    // A click on the global box ticks it and takes the focus; leaving for the profile list
+    // stores the tick.
+    void clickOnTheGlobalBox()
+    {
+        clickRow(1);
+        QTest::mouseClick(FMain->ChkBoxActiveGlobal, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(FMain->ChkBoxActiveGlobal->hasFocus());
+        QVERIFY(FMain->ChkBoxActiveGlobal->isChecked());
+        QCOMPARE(entry(1).Activity, SecondPictureActivity);
+        QTest::keyClick(FMain->ChkBoxActiveGlobal, Qt::Key_Tab);
+        QCOMPARE(entry(1).Activity, quint16(0x8000 | SecondPictureActivity));
+    }
+
+    // "Установить все" with the profile list focused, then a click on another row: the ticks
+    // go to the picture they were made for, and the panel shows the clicked one's own.
+    void checkAllThenAnotherRow()
+    {
+        clickRow(0);
+        QVERIFY(focusTo(FMain->ChkLstBoxProfiles));
+        QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
+        QVERIFY(FMain->ChkLstBoxProfiles->hasFocus());
+        QCOMPARE(shownActivity(), quint16(0x80FF));
+        QCOMPARE(entry(0).Activity, 0x807F);  // the click stores nothing
+        clickRow(1);
+        QCOMPARE(entry(0).Activity, 0x80FF);
+        QCOMPARE(FMain->SelectedItemIndex(), 1);
+        QVERIFY(inPictureMode());
+        QCOMPARE(shownActivity(), SecondPictureActivity);
+        QCOMPARE(entry(1).Activity, SecondPictureActivity);
+    }
+
+    // Without the focus in the activity controls the ticks wait; a change of mode drops them.
+    void checkAllDroppedByAChangeOfMode()
+    {
+        clickRow(1);
+        QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
+        QVERIFY(list()->hasFocus());
+        QCOMPARE(shownActivity(), quint16(0x80FF));
+        clickRow(2);
+        QCOMPARE(entry(1).Activity, SecondPictureActivity);
+        QCOMPARE(shownActivity(), quint16(0x807F));
+    }
+
+    // New shows the new package's values, so that leaving the panel's controls afterwards
+    // stores nothing of the package before.
+    void newShowsTheNewPackage_data()
+    {
+        QTest::addColumn<int>("selectedRow");  // -1: none
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("package mode, list focused") << -1 << "ListViewItemList";
+        QTest::newRow("package mode, author being typed") << -1 << "EditCopyright";
+        QTest::newRow("package mode, version focused") << -1 << "SpEditVerMin";
+        QTest::newRow("picture mode, number being typed") << 1 << "EdPicNo";
+        QTest::newRow("picture mode, profiles focused") << 0 << "ChkLstBoxProfiles";
+    }
+    void newShowsTheNewPackage()
+    {
+        QFETCH(int, selectedRow);
+        QFETCH(QString, focused);
+        // The old package's values, stored through the panel.
+        QVERIFY(focusTo(FMain->EditCopyright));
+        retype(FMain->EditCopyright, QStringLiteral("old"));
+        QVERIFY(focusTo(FMain->SpEditVerMaj));
+        retype(FMain->SpEditVerMaj, QStringLiteral("5"));
+        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
+        FMain->SpdBtnCheckAll->click();
+        QVERIFY(focusTo(list()));
+        QCOMPARE(GraphicPack->Header.VerMajor, 5);
+        if (selectedRow >= 0)
+            clickRow(selectedRow);
+        QVERIFY(focusTo(panelControl(focused)));
+        if (auto *edit = qobject_cast<QLineEdit *>(panelControl(focused)))
+            retype(edit, QStringLiteral("77"));
+
+        QTest::keyClick(FMain, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(list()->model()->rowCount(), 0);
+        QVERIFY(inPackageMode());
+        QCOMPARE(FMain->EditCopyright->text(), DefaultAuthor);
+        QCOMPARE(FMain->SpEditVerMaj->value(), 1);
+        QCOMPARE(FMain->SpEditVerMin->value(), 0);
+        QCOMPARE(shownActivity(), quint16(0));
+
+        // Through every control of the panel and out again: the new package stays as new.
+        for (QWidget *control : {static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
+                                 static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
+                                 static_cast<QWidget *>(FMain->EditCopyright),
+                                 static_cast<QWidget *>(FMain->SpEditVerMaj),
+                                 static_cast<QWidget *>(FMain->SpEditVerMin),
+                                 static_cast<QWidget *>(list())})
+            QVERIFY(focusTo(control));
+        const TGraphicPack fresh;
+        QCOMPARE(authorBytes(), QByteArray(fresh.Author.data(), 16));
+        QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char *>(&GraphicPack->Header), 16),
+                 QByteArray::fromRawData(reinterpret_cast<const char *>(&fresh.Header), 16));
+        QCOMPARE(FDialogs->messageBoxes.size(), 0);
+    }
+
+    // A command from a shortcut, a toolbar button or the menu leaves the focus in the edit,
+    // so the text being typed is not stored.
+    void commandsLeaveTheEditInProgress()
+    {
+        QVERIFY(focusTo(FMain->EditCopyright));
+        retype(FMain->EditCopyright, QStringLiteral("pending"));
+
+        QTest::keyClick(FMain->EditCopyright, Qt::Key_O, Qt::ControlModifier);
+        QToolButton *openButton =
+            qobject_cast<QToolButton *>(FMain->ToolBarMain->widgetForAction(FMain->AFileOpen));
+        QVERIFY(openButton);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        // Alt with the underlined letter of "&Файл" opens the menu.
+        QTest::sendKeyEvent(QTest::Click, FMain->EditCopyright, Qt::Key(QChar(u'Ф').unicode()),
+                            QStringLiteral("ф"), Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
+        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("pending"));
+        QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1()));
+        // Leaving it for real stores it.
+        QVERIFY(focusTo(list()));
+        QCOMPARE(authorBytes(), QByteArray("pending").append(9, '\0'));
+    }
+
+    // A message box taking the focus and giving it back stores nothing.
+    void dialogTakingTheFocusStoresNothing()
+    {
+        QVERIFY(focusTo(FMain->SpEditVerMaj));
+        retype(FMain->SpEditVerMaj, QStringLiteral("8"));
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.hide();
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QTRY_VERIFY(FMain->SpEditVerMaj->hasFocus());
+        QCOMPARE(GraphicPack->Header.VerMajor, 1);
+    }
+
+private:
+    ScriptedDialogs *FDialogs = nullptr;
+};
+
+ZMR_MAIN_WINDOW_TEST_MAIN(TestMainPanel)
+#include "tst_main_panel.moc"
