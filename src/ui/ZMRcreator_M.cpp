@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyleOption>
@@ -44,6 +45,10 @@ const QColor DesktopBackgroundColor(0x3A, 0x6E, 0xA5);
 class ToolBarStyle : public QProxyStyle
 {
 public:
+    // Based on the application's own style; a QProxyStyle without a base would take the
+    // platform's default style instead.
+    ToolBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override
     {
