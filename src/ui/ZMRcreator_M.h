@@ -171,7 +171,6 @@ private:
     bool FPlaced = false;
     bool FSplitterPressed = false;
     FocusExitWatcher *FPanelExits = nullptr;  // the exit events of the properties panel
-    bool FNewReloadsPanel = false;  // New is running: its rebuild shows the new package
     QStringList FChosenFiles;  // what the file dialog of the running file command returned
 };
 

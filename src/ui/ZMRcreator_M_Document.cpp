@@ -73,6 +73,9 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
     PackModified = false;
     UpdateCaption();
     RefreshItemList();
+    // The panel shows the new package's values, also when no row was selected, so that the
+    // old package's values are not stored into the new one when their controls are left.
+    enterPackageMode();
 }
 
 void TFMain::AAboutExecute(QObject * /*Sender*/)

@@ -10,7 +10,6 @@
 #include "StrToInt.h"
 #include "StringTable.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,7 +22,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -62,16 +60,6 @@ void TFMain::setUpPanel()
     connect(SpdBtnCheckAll, &QToolButton::clicked, this,
             [this] { SpdBtnCheckAllClick(SpdBtnCheckAll); });
     watchPanelExits();
-
-    // New replaces the package. The panel then shows the new package's values, also when no
-    // row was selected (a selected row's loss reloads the panel anyway), so that values shown
-    // for the old package are not stored into the new one when their controls are left. New
-    // ends by rebuilding the list; that rebuild loads the panel.
-    connect(ANew, &QAction::triggered, this, [this] { FNewReloadsPanel = true; });
-    connect(ListViewItemList->model(), &QAbstractItemModel::modelReset, this, [this] {
-        if (std::exchange(FNewReloadsPanel, false))
-            enterPackageMode();
-    });
 }
 
 void TFMain::watchPanelExits()
