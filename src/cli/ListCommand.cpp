@@ -3,7 +3,6 @@
 #include "Console.h"
 #include "Hex.h"
 
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -11,14 +10,6 @@ namespace {
 
 constexpr int HeaderLabelWidth = 10;
 constexpr int SizeWidth = 10;  // digits of the largest size, 4294967295
-
-// The author block as text: its bytes up to the first zero byte, or all 16.
-QString authorText(const TAuthorBlock &author)
-{
-    const auto end = std::find(author.begin(), author.end(), '\0');
-    QStringDecoder decoder("windows-1251");
-    return decoder.decode(QByteArrayView(author.data(), end - author.begin()));
-}
 
 // "Label:" and its value in the column of values; no trailing blanks after an empty value.
 QString headerLine(const QString &label, const QString &value)
@@ -33,7 +24,7 @@ QString headerLines(const TPackHeader &header, const TAuthorBlock &author)
     return headerLine(QStringLiteral("Version:"),
                       QStringLiteral("%1.%2").arg(header.VerMajor).arg(header.VerMinor))
            + headerLine(QStringLiteral("Activity:"), hexDigits(header.Activity, 4))
-           + headerLine(QStringLiteral("Author:"), authorText(author))
+           + headerLine(QStringLiteral("Author:"), AuthorText(author))
            + headerLine(QStringLiteral("Count:"), QString::number(header.Count));
 }
 

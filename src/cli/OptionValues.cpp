@@ -91,15 +91,12 @@ TAuthorBlock encodeAuthor(const QString &text)
                                        "exist in code page 1251")
                             .arg(text, character, hexDigits(character.toUcs4().value(0), 4)));
     }
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
-    TAuthorBlock block{};
-    if (bytes.size() > qsizetype(block.size())) {
+    // Each character that code page 1251 holds is one byte.
+    if (text.size() > qsizetype(TAuthorBlock().size())) {
         throw Exception(QStringLiteral("author \"%1\" has %2 characters, at most %3 fit")
                             .arg(text)
-                            .arg(bytes.size())
-                            .arg(block.size()));
+                            .arg(text.size())
+                            .arg(TAuthorBlock().size()));
     }
-    std::copy(bytes.begin(), bytes.end(), block.begin());
-    return block;
+    return AuthorBlock(text);
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,8 @@ constexpr qint64 PatchHeaderSize = 32;
 constexpr qint64 PatchNumberOffset = 16;
 constexpr qint64 PatchPitDataOffset = 20;
 constexpr qint64 MaxFileLength = std::numeric_limits<std::uint32_t>::max();
+
+constexpr const char *AuthorCodePage = "windows-1251";
 
 constexpr TPackHeader DefaultHeader = {{'W', 'L', 'T', 'S'}, 1, 0, 0, 0, 0};
 constexpr TAuthorBlock DefaultAuthor = {'K', 'o', 'r', 'v', 'e', 'l', '\xAE', ' ',
@@ -70,6 +74,23 @@ void writeExactly(QIODevice &file, const void *source, qint64 length)
 [[noreturn]] void RaiseGraphPackError(const QString &text)
 {
     throw EGraphPackException(LoadStr(SGraphPackErrorPrefix) + QLatin1Char('\r') + text);
+}
+
+QString AuthorText(const TAuthorBlock &author)
+{
+    const auto end = std::find(author.begin(), author.end(), '\0');
+    QStringDecoder decoder(AuthorCodePage);
+    return decoder.decode(QByteArrayView(author.data(), end - author.begin()));
+}
+
+TAuthorBlock AuthorBlock(const QString &text)
+{
+    QStringEncoder encoder(AuthorCodePage);
+    const QByteArray bytes = encoder.encode(text);
+    TAuthorBlock block{};
+    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), qsizetype(block.size())),
+                block.begin());
+    return block;
 }
 
 std::uint16_t EncodeActivity(bool global, const TProfileFlags &profiles)

@@ -49,6 +49,12 @@ static_assert(sizeof(TPictureEntry) == 16 && offsetof(TPictureEntry, Activity) =
 // The author block: 16 bytes of code page 1251 text, zero-padded, no terminator when full.
 using TAuthorBlock = std::array<char, 16>;
 
+// The author block as text: its bytes up to the first zero byte, or all 16.
+QString AuthorText(const TAuthorBlock &author);
+// The text's bytes in code page 1251 from the first byte on, zero bytes after them up to the
+// 16th. Callers pass at most 16 characters that the code page holds; anything further is cut.
+TAuthorBlock AuthorBlock(const QString &text);
+
 // The activity word: bit 15 the global switch, bit i profile i + 1, bits 8 to 14 zero.
 using TProfileFlags = std::array<bool, 8>;
 constexpr std::uint16_t ImportedPictureActivity = 0x807F;

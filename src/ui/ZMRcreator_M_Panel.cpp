@@ -16,8 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -27,26 +25,6 @@ namespace {
 
 constexpr int ProfileItemHeight = 13;
 constexpr const char *AuthorCodePage = "windows-1251";
-
-// The author block as text: its bytes up to the first zero byte, or all 16.
-QString authorText(const TAuthorBlock &author)
-{
-    const auto end = std::find(author.begin(), author.end(), '\0');
-    QStringDecoder decoder(AuthorCodePage);
-    return decoder.decode(QByteArrayView(author.data(), end - author.begin()));
-}
-
-// The text's bytes from the first byte on, zero bytes after them up to the 16th. The author
-// edit takes at most 16 characters, each of them one byte of the code page.
-TAuthorBlock authorBlock(const QString &text)
-{
-    QStringEncoder encoder(AuthorCodePage);
-    const QByteArray bytes = encoder.encode(text);
-    TAuthorBlock block{};
-    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), qsizetype(block.size())),
-                block.begin());
-    return block;
-}
 
 } // namespace
 
@@ -108,7 +86,7 @@ void TFMain::enterPackageMode()
     GrpBoxVer->show();
     GrpBoxProps->setTitle(LoadStr(SPackagePropsCaption));
 
-    EditCopyright->setText(authorText(GraphicPack->Author));
+    EditCopyright->setText(AuthorText(GraphicPack->Author));
     SpEditVerMin->setValue(GraphicPack->Header.VerMinor);
     SpEditVerMaj->setValue(GraphicPack->Header.VerMajor);
     showActivity(GraphicPack->Header.Activity);
@@ -134,7 +112,7 @@ std::uint16_t TFMain::shownActivity() const
 
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
-    GraphicPack->Author = authorBlock(EditCopyright->text());
+    GraphicPack->Author = AuthorBlock(EditCopyright->text());
 }
 
 void TFMain::EdPicNoExit(QObject * /*Sender*/)

@@ -60,6 +60,9 @@ private slots:
     void swapHalves_data();
     void swapHalves();
 
+    void authorBlockAndText_data();
+    void authorBlockAndText();
+
     void dataOffsets_data();
     void dataOffsets();
     void dataOffsetCountsTheTableByHeaderCountModulo32Bits();
@@ -343,6 +346,35 @@ void TestPackageModel::dataOffsetCountsTheTableByHeaderCountModulo32Bits()
 
     pack.Header.Count = 0x0FFFFFFF;  // 2^32 − 16 + 32 wraps to 16
     QCOMPARE(pack.GetDataOffset(1), 116u);
+}
+
+void TestPackageModel::authorBlockAndText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two letters") << QStringLiteral("ab") << QByteArray("ab").leftJustified(16, '\0')
+                                 << QStringLiteral("ab");
+    QTest::newRow("empty") << QString() << QByteArray(16, '\0') << QString();
+    QTest::newRow("sixteen, no terminator")
+        << QStringLiteral("Korvel® ZMR File")
+        << QByteArray::fromHex("4B6F7276656CAE205A4D522046696C65") << QStringLiteral("Korvel® ZMR File");
+    QTest::newRow("Cyrillic, one byte each")
+        << QStringLiteral("Иван") << QByteArray::fromHex("C8E2E0ED").leftJustified(16, '\0')
+        << QStringLiteral("Иван");
+    QTest::newRow("longer text is cut at 16 bytes")
+        << QStringLiteral("0123456789abcdefXYZ") << QByteArray("0123456789abcdef")
+        << QStringLiteral("0123456789abcdef");
+}
+
+void TestPackageModel::authorBlockAndText()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, block);
+    QFETCH(QString, shown);
+    const TAuthorBlock author = AuthorBlock(text);
+    QCOMPARE(QByteArray(author.data(), qsizetype(author.size())).toHex(' '), block.toHex(' '));
+    QCOMPARE(AuthorText(author), shown);
 }
 
 QTEST_GUILESS_MAIN(TestPackageModel)
