@@ -1,5 +1,7 @@
 #include "PackageReader.h"
 
+#include "Streams.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,19 +29,10 @@ public:
     template <typename Record>
     void read(Record &record)
     {
-        read(reinterpret_cast<char *>(&record), sizeof record);
+        read(&record, sizeof record);
     }
 
-    void read(char *target, qint64 length)
-    {
-        while (length > 0) {
-            const qint64 got = FFile.read(target, length);
-            if (got <= 0)
-                throw EReadError();
-            target += got;
-            length -= got;
-        }
-    }
+    void read(void *target, qint64 length) { ReadBuffer(FFile, target, length); }
 
     [[noreturn]] void fail(const QString &fault) const
     {
@@ -129,8 +122,7 @@ PackageListing readPackageListing(const QString &fileName)
     // The count has been checked against the file's length: the table is never larger than
     // the file.
     listing.Entries.resize(listing.Header.Count);
-    file.read(reinterpret_cast<char *>(listing.Entries.data()),
-              RecordSize * qint64(listing.Entries.size()));
+    file.read(listing.Entries.data(), RecordSize * qint64(listing.Entries.size()));
     file.read(listing.Author);
     checkBlocks(file, listing.Entries);
     return listing;

@@ -1,5 +1,6 @@
 #include "ZMR.h"
 
+#include "Streams.h"
 #include "StringTable.h"
 
 #include <QBuffer>
@@ -42,31 +43,12 @@ T readLittleEndian(const char *bytes)
     return value;
 }
 
-// Reads exactly `length` bytes into `target`, raising the stream read error when the stream
-// delivers fewer.
-void readExactly(QIODevice &stream, char *target, qint64 length)
-{
-    while (length > 0) {
-        const qint64 got = stream.read(target, length);
-        if (got <= 0)
-            throw EReadError();
-        target += got;
-        length -= got;
-    }
-}
-
 // Makes room for one more element, growing geometrically so that appends stay cheap.
 template <typename T>
 void reserveOneMore(std::vector<T> &items)
 {
     if (items.size() == items.capacity())
         items.reserve(std::max<std::size_t>(16, items.size() * 2));
-}
-
-void writeExactly(QIODevice &file, const void *source, qint64 length)
-{
-    if (length > 0 && file.write(static_cast<const char *>(source), length) != length)
-        throw EWriteError();
 }
 
 } // namespace
@@ -168,18 +150,18 @@ void TGraphicPack::SaveToFile(const QString &fileName)
     if (!file.open(QIODevice::WriteOnly))
         throw EFCreateError(fileName);
 
-    writeExactly(file, &Header, sizeof Header);
+    WriteBuffer(file, &Header, sizeof Header);
     // A running sum gives each entry the value of GetDataOffset(i) without summing the sizes
     // anew for every entry.
     std::uint32_t offset = GetDataOffset(0);
     for (TPictureEntry &entry : FEntries) {
         entry.Offset = offset;
         offset += entry.Size;
-        writeExactly(file, &entry, sizeof entry);
+        WriteBuffer(file, &entry, sizeof entry);
     }
-    writeExactly(file, Author.data(), qint64(Author.size()));
+    WriteBuffer(file, Author.data(), qint64(Author.size()));
     for (std::size_t i = 0; i < FBlocks.size(); ++i)
-        writeExactly(file, FBlocks[i].constData(), FEntries[i].Size);
+        WriteBuffer(file, FBlocks[i].constData(), FEntries[i].Size);
 
     // The last buffered bytes reach the file only when it is flushed. QSaveFile::commit()
     // flushes too but, in Qt 6.4, does not look at that flush's result and would put a cut-off
@@ -203,10 +185,10 @@ void TGraphicPack::AddFromStream(QIODevice &stream)
     }
 
     char header[PatchHeaderSize];
-    readExactly(stream, header, PatchHeaderSize);
+    ReadBuffer(stream, header, PatchHeaderSize);
     // The data goes straight from the stream into the new block: no further copy is held.
     QByteArray block(dataLength, Qt::Uninitialized);
-    readExactly(stream, block.data(), dataLength);
+    ReadBuffer(stream, block.data(), dataLength);
 
     TPictureEntry entry{};
     entry.PicNo = readLittleEndian<std::uint16_t>(header + PatchNumberOffset);
