@@ -21,7 +21,7 @@ class TestMainMenuDrawer : public QObject
 private slots:
     void init()
     {
-        installScriptedDialogs();
+        ScriptedDialogs::install();
         startMainWindow();
     }
     void cleanup() { stopMainWindow(); }

@@ -17,9 +17,7 @@ class TestApplication : public QObject
 private slots:
     void init()
     {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        FDialogs = dialogs.get();
-        Dialogs::install(std::move(dialogs));
+        FDialogs = ScriptedDialogs::install();
     }
 
     void exceptionBoxText_data()

@@ -112,9 +112,7 @@ class TestFocusExit : public QObject
 private slots:
     void init()
     {
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        FDialogs = dialogs.get();
-        Dialogs::install(std::move(dialogs));
+        FDialogs = ScriptedDialogs::install();
         FWindow = std::make_unique<Window>();
         QVERIFY(FWindow->show());
     }

@@ -7,12 +7,22 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 
 // A Dialogs service for tests: records every message box and file dialog it is asked for and
 // answers from queues the test fills (IDOK and "cancelled" when a queue is empty).
 class ScriptedDialogs : public Dialogs
 {
 public:
+    // Makes a fresh scripted service the current one and returns it.
+    static ScriptedDialogs *install()
+    {
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs *installed = dialogs.get();
+        Dialogs::install(std::move(dialogs));
+        return installed;
+    }
+
     struct MessageBoxCall
     {
         QString text;

@@ -24,15 +24,6 @@ inline void installQtRussianTranslation()
     QVERIFY(InstallQtRussianTranslation());
 }
 
-// Installs a fresh scripted Dialogs service and returns it.
-inline ScriptedDialogs *installScriptedDialogs()
-{
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs *installed = dialogs.get();
-    Dialogs::install(std::move(dialogs));
-    return installed;
-}
-
 // The program's start-up from the application title on; the document state starts empty.
 inline void startMainWindow()
 {

@@ -108,7 +108,7 @@ private slots:
     void initTestCase() { installQtRussianTranslation(); }
     void init()
     {
-        FDialogs = installScriptedDialogs();
+        FDialogs = ScriptedDialogs::install();
         startMainWindow();
         FDir = std::make_unique<QTemporaryDir>();
         QVERIFY(FDir->isValid());

@@ -22,7 +22,7 @@ private slots:
     void initTestCase() { installQtRussianTranslation(); }
     void init()
     {
-        FDialogs = installScriptedDialogs();
+        FDialogs = ScriptedDialogs::install();
         startMainWindow();
     }
     void cleanup() { stopMainWindow(); }

@@ -68,7 +68,7 @@ class TestMainList : public QObject
 private slots:
     void init()
     {
-        installScriptedDialogs();
+        ScriptedDialogs::install();
         startMainWindow();
         addPicture(*GraphicPack, 2063, 0x0E0FB0BA, 273);
         addPicture(*GraphicPack, 0, 0, 0);

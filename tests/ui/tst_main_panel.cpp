@@ -137,7 +137,7 @@ private slots:
 
     void init()
     {
-        FDialogs = installScriptedDialogs();
+        FDialogs = ScriptedDialogs::install();
         startMainWindow();
         for (const quint16 picNo : PicNos)
             addPicture(*GraphicPack, picNo, 0x12345678, 10);
