@@ -2,16 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
 
 bool InstallQtRussianTranslation()
 {
-    // Sizes, dates and numbers that Qt formats itself (in the file dialogs, for one) follow
-    // the default locale.
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     static QTranslator *translator = nullptr;
     if (translator)
         return true;
