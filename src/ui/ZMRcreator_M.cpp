@@ -192,9 +192,12 @@ void TFMain::setUpWindow()
     }
 
     // Qt sizes the window without its frame, so the layout's client area is what is fixed
-    // here: 402 wide, and the menu bar plus 331 high.
-    const QSize clientSize(ClientWidth,
-                           MainMenuMainForm->sizeHint().height() + ClientHeightBelowMenu);
+    // here: 402 wide, and the menu bar plus 331 high. The window's layout gives the menu bar
+    // its height for the window's width, which in some styles differs from its size hint.
+    int menuBarHeight = MainMenuMainForm->heightForWidth(ClientWidth);
+    if (menuBarHeight < 0)
+        menuBarHeight = MainMenuMainForm->sizeHint().height();
+    const QSize clientSize(ClientWidth, menuBarHeight + ClientHeightBelowMenu);
     setMinimumSize(clientSize);
     resize(clientSize);
 

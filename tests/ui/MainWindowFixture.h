@@ -2,14 +2,16 @@
 
 // Starts the main window as the program does (main window, then the hidden About box, shown
 // and activated, so that the first activation runs New) with a scripted Dialogs service,
-// and tears it down again. Qt's Russian translation is loaded, as at start-up.
+// and tears it down again. The test program runs in the program's start-up look.
 
 #include "Application.h"
 #include "QtTranslation.h"
+#include "StartUp.h"
 #include "ZMR.h"
 #include "ZMRCreatorAbout.h"
 #include "ZMRcreator_M.h"
 
+#include "../support/GuiTestMain.h"
 #include "../support/ScriptedDialogs.h"
 
 #include <QBuffer>
@@ -30,18 +32,13 @@ inline void startMainWindow()
     GraphicPack.reset();
     PackFileName.clear();
     PackModified = false;
-    TApplication::instance()->SetTitle(QStringLiteral(" "));
-    FMain = new TFMain;
-    FAbout = new TFAbout(FMain);
-    FMain->show();
-    FMain->activateWindow();
+    CreateForms();
     QVERIFY(QTest::qWaitForWindowActive(FMain));
 }
 
 inline void stopMainWindow()
 {
-    delete FMain;
-    FAbout = nullptr;
+    DestroyForms();
 }
 
 // A picture patch: 32-byte header with the picture number at 16–17 and the PIT data at
@@ -60,11 +57,5 @@ inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int s
 
 } // namespace MainWindowFixture
 
-// Test programs of the main window run on the program's own application object.
-#define ZMR_MAIN_WINDOW_TEST_MAIN(TestClass)                                                     \
-    int main(int argc, char *argv[])                                                             \
-    {                                                                                            \
-        TApplication application(argc, argv);                                                    \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
-    }
+// Test programs of the main window run on the program's own application object and look.
+#define ZMR_MAIN_WINDOW_TEST_MAIN(TestClass) ZMR_GUI_TEST_MAIN(TestClass)

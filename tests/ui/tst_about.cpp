@@ -1,6 +1,8 @@
 #include "Shape.h"
 #include "ZMRCreatorAbout.h"
 
+#include "../support/GuiTestMain.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
@@ -301,5 +303,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAbout)
+ZMR_GUI_TEST_MAIN(TestAbout)
 #include "tst_about.moc"

@@ -1,0 +1,21 @@
+#include "StartUp.h"
+
+#include "Application.h"
+#include "ZMRCreatorAbout.h"
+#include "ZMRcreator_M.h"
+
+void CreateForms()
+{
+    TApplication::instance()->SetTitle(QStringLiteral(" "));
+    FMain = new TFMain;
+    FAbout = new TFAbout(FMain);
+    FMain->show();
+    // The first activation runs New; ask for it also where no window manager hands it out.
+    FMain->activateWindow();
+}
+
+void DestroyForms()
+{
+    delete FMain;
+    FAbout = nullptr;
+}
