@@ -1,0 +1,175 @@
+// What screen readers hear: every control of the main window and of the About box carries its
+// own accessible name, read through Qt's accessibility interfaces as the accessibility bus
+// reads them.
+
+#include "MainWindowFixture.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTreeView>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+QString nameOf(QObject *object)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible ? accessible->text(QAccessible::Name) : QStringLiteral("<no interface>");
+}
+
+QObject *component(const QString &name)
+{
+    if (FMain->objectName() == name)
+        return FMain;
+    if (FAbout->objectName() == name)
+        return FAbout;
+    if (QObject *child = FMain->findChild<QObject *>(name))
+        return child;
+    return FAbout->findChild<QObject *>(name);
+}
+
+// Roles of what is no control: plain containers, frames, separators, the size grip.
+bool isDecoration(QAccessible::Role role)
+{
+    return role == QAccessible::Client || role == QAccessible::Border
+           || role == QAccessible::Separator || role == QAccessible::Grip;
+}
+
+QString describe(QAccessibleInterface *accessible)
+{
+    const QObject *object = accessible->object();
+    return QStringLiteral("%1 (role %2)")
+        .arg(object ? object->objectName() + QLatin1Char(' ') + QString::fromLatin1(object->metaObject()->className())
+                    : accessible->text(QAccessible::Name))
+        .arg(int(accessible->role()));
+}
+
+// Every visible control under `accessible` has a name, and no group takes the name of the
+// group around it.
+void checkNamesUnder(QAccessibleInterface *accessible, const QString &enclosingGroupName)
+{
+    if (accessible->state().invisible)
+        return;
+    const QString name = accessible->text(QAccessible::Name);
+    if (!isDecoration(accessible->role()))
+        QVERIFY2(!name.trimmed().isEmpty(), qPrintable(describe(accessible)));
+    QString groupName = enclosingGroupName;
+    if (accessible->role() == QAccessible::Grouping) {
+        QVERIFY2(name != enclosingGroupName,
+                 qPrintable(describe(accessible) + QStringLiteral(" is named after its enclosing group")));
+        groupName = name;
+    }
+    for (int i = 0; i < accessible->childCount(); ++i)
+        checkNamesUnder(accessible->child(i), groupName);
+}
+
+void enterPictureMode()
+{
+    addPicture(*GraphicPack, 0x80F, 0x00010002, 10);
+    FMain->RefreshItemList();
+    QTreeView *list = FMain->ListViewItemList;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QVERIFY(FMain->GrpBoxPicProps->isVisible());
+}
+
+} // namespace
+
+class TestAccessibleNames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        ScriptedDialogs::install();
+        startMainWindow();
+    }
+    void cleanup() { stopMainWindow(); }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::addColumn<QString>("name");
+        // The group boxes by their captions, an edit by its group's caption (the two version
+        // numbers by the group's caption and which of them), labels and check boxes by their
+        // captions, the check-all button and the strip by their hints.
+        const QList<std::pair<const char *, QString>> names = {
+            {"GrpBoxProps", QStringLiteral("Параметры пакета:")},
+            {"GrpBoxPicProps", QStringLiteral("№ картинки в PIT:")},
+            {"StaticTextBucks", QStringLiteral("$ = HEX")},
+            {"EdPicNo", QStringLiteral("№ картинки в PIT:")},
+            {"GrpBoxPackCopyright", QStringLiteral("Автор:")},
+            {"EditCopyright", QStringLiteral("Автор:")},
+            {"GrpBoxVer", QStringLiteral("Версия пакета:")},
+            {"SpEditVerMaj", QStringLiteral("Версия пакета: старший номер")},
+            {"LblVerDot", QStringLiteral("•")},
+            {"SpEditVerMin", QStringLiteral("Версия пакета: младший номер")},
+            {"LblActive", QStringLiteral("Активность")},
+            {"ChkBoxActiveGlobal", QStringLiteral("Глобально")},
+            {"SpdBtnCheckAll", QStringLiteral("Установить все")},
+            {"ChkLstBoxProfiles", QStringLiteral("Профили")},
+            {"PanelSplitter", QStringLiteral("Скрыть/показать панель параметров")},
+            {"ListViewItemList", QStringLiteral("Картинки пакета")},
+            {"MainMenuMainForm", QStringLiteral("Главное меню")},
+            {"N1", QStringLiteral("Файл")},
+            {"N3", QStringLiteral("Действия")},
+            {"N6", QStringLiteral("Справка")},
+            {"ToolBarMain", QStringLiteral("Панель инструментов")},
+            {"AccStatusBarMainForm", QStringLiteral("Строка состояния")},
+            {"FAbout", QStringLiteral("О программе Korvel® ZMR Creator")},
+            {"StaticText1", QStringLiteral("О программе Korvel® ZMR Creator")},
+            {"ImgLogo", QStringLiteral("Логотип")},
+            {"REInfo", QStringLiteral("Сведения о программе")},
+            {"SpdBtnOK", QStringLiteral("Зашибись !")},
+        };
+        for (const auto &[component, name] : names)
+            QTest::newRow(component) << QString::fromLatin1(component) << name;
+    }
+
+    void names()
+    {
+        QFETCH(QString, component);
+        QFETCH(QString, name);
+        QObject *object = ::component(component);
+        QVERIFY2(object, qPrintable(component));
+        QCOMPARE(nameOf(object), name);
+    }
+
+    void panelNamesInPictureMode()
+    {
+        enterPictureMode();
+        QCOMPARE(nameOf(FMain->GrpBoxProps), QStringLiteral("Параметры картинки:"));
+        QCOMPARE(nameOf(FMain->GrpBoxPicProps), QStringLiteral("№ картинки в PIT:"));
+        QCOMPARE(nameOf(FMain->EdPicNo), QStringLiteral("№ картинки в PIT:"));
+    }
+
+    void everyControlNamed_data()
+    {
+        QTest::addColumn<bool>("pictureMode");
+        QTest::addColumn<bool>("aboutShown");
+        QTest::newRow("package mode") << false << false;
+        QTest::newRow("picture mode") << true << false;
+        QTest::newRow("About box shown") << false << true;
+    }
+
+    void everyControlNamed()
+    {
+        QFETCH(bool, pictureMode);
+        QFETCH(bool, aboutShown);
+        if (pictureMode)
+            enterPictureMode();
+        if (aboutShown) {
+            FAbout->show();
+            QVERIFY(QTest::qWaitForWindowExposed(FAbout));
+        }
+        checkNamesUnder(QAccessible::queryAccessibleInterface(FMain), QString());
+        checkNamesUnder(QAccessible::queryAccessibleInterface(FAbout), QString());
+        FAbout->hide();
+    }
+};
+
+ZMR_MAIN_WINDOW_TEST_MAIN(TestAccessibleNames)
+#include "tst_accessible_names.moc"
