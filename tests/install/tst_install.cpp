@@ -1,0 +1,402 @@
+// `cmake --install` into a staging folder: every file in its place and nothing else, the
+// programs start from there, the desktop entry and the metainfo validate and point at the
+// installed files, and zmrpack's manual page formats cleanly and knows every option.
+
+#include "InstallSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace InstallSupport;
+
+namespace {
+
+const QString SourceDir = QStringLiteral(ZMR_SOURCE_DIR);
+const QString Prefix = QStringLiteral("/usr");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The keys of a desktop entry's [Desktop Entry] group.
+QHash<QString, QString> desktopEntryKeys(const QByteArray &text)
+{
+    QHash<QString, QString> keys;
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(text).split(u'\n')) {
+        if (line.startsWith(u'['))
+            inGroup = line == QLatin1String("[Desktop Entry]");
+        const qsizetype equals = line.indexOf(u'=');
+        if (inGroup && equals > 0)
+            keys.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
+    }
+    return keys;
+}
+
+struct Screenshot
+{
+    bool isDefault;
+    QString caption;
+    QString image;
+};
+
+struct Metainfo
+{
+    QString id;
+    QString launchable;
+    QStringList binaries;
+    QList<Screenshot> screenshots;
+};
+
+Metainfo parsedMetainfo(const QByteArray &xml)
+{
+    Metainfo info;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = reader.name();
+        if (name == u"id") {
+            info.id = reader.readElementText();
+        } else if (name == u"launchable") {
+            info.launchable = reader.readElementText();
+        } else if (name == u"binary") {
+            info.binaries << reader.readElementText();
+        } else if (name == u"screenshot") {
+            const bool isDefault = reader.attributes().value(QLatin1String("type")) == u"default";
+            info.screenshots.append(Screenshot{isDefault, {}, {}});
+        } else if (name == u"caption") {
+            info.screenshots.last().caption = reader.readElementText();
+        } else if (name == u"image") {
+            info.screenshots.last().image = reader.readElementText();
+        }
+    }
+    if (reader.hasError())
+        qWarning() << "metainfo:" << reader.errorString();
+    return info;
+}
+
+// The option names that a help text lists under "Options:".
+QStringList optionsOfHelp(const QByteArray &help)
+{
+    const QString options = QString::fromUtf8(help).section(QStringLiteral("Options:\n"), 1)
+                                .section(QStringLiteral("\n\n"), 0, 0);
+    QStringList names;
+    static const QRegularExpression option(QStringLiteral("^ +(-[a-z])?(?:, )?(--[a-z-]+)"),
+                                           QRegularExpression::MultilineOption);
+    for (auto match = option.globalMatch(options); match.hasNext();) {
+        const auto found = match.next();
+        names << found.captured(2);
+        if (found.hasCaptured(1))
+            names << found.captured(1);
+    }
+    return names;
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FStage;
+    QString FRoot; // the prefix inside the staging folder
+
+    QString staged(const QString &relative) const { return FRoot + u'/' + relative; }
+    QString stagedOf(const char *relativeFolder, const QString &name) const
+    {
+        return staged(QString::fromUtf8(relativeFolder) + u'/' + name);
+    }
+
+    // Runs WriteMetainfo.cmake over `readme`; the written metainfo, or an empty text when the
+    // script failed (its output then in `failure`).
+    QByteArray writtenMetainfo(const QByteArray &readme, const QString &baseUrl, QByteArray *failure)
+    {
+        QTemporaryDir dir;
+        QFile readmeFile(dir.filePath(QStringLiteral("README.md")));
+        if (!readmeFile.open(QIODevice::WriteOnly) || readmeFile.write(readme) != readme.size())
+            return {};
+        readmeFile.close();
+        const QString output = dir.filePath(QStringLiteral("out.metainfo.xml"));
+        const QString scripts = SourceDir + QStringLiteral("/resources/linux/");
+        const QStringList arguments{
+            QStringLiteral("-DTEMPLATE=") + scripts + QStringLiteral("ZMRcreator.metainfo.xml.in"),
+            QStringLiteral("-DOUTPUT=") + output,
+            QStringLiteral("-DREADME=") + readmeFile.fileName(),
+            QStringLiteral("-DZMR_APP_ID=") + AppId,
+            QStringLiteral("-DSCREENSHOT_BASE_URL=") + baseUrl,
+            QStringLiteral("-P"), scripts + QStringLiteral("WriteMetainfo.cmake")};
+        const Run result = run(QStringLiteral(ZMR_CMAKE), arguments);
+        if (!result.finished || result.exitCode != 0) {
+            *failure = described(QStringLiteral("cmake"), arguments, result);
+            return {};
+        }
+        return fileBytes(output);
+    }
+
+    void verifyValidMetainfo(const QString &path)
+    {
+        const QStringList arguments{QStringLiteral("validate"), QStringLiteral("--no-net"), path};
+        const Run result = run(QStringLiteral("appstreamcli"), arguments);
+        QVERIFY2(result.finished && result.exitCode == 0,
+                 described(QStringLiteral("appstreamcli"), arguments, result).constData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FStage.isValid());
+        FRoot = FStage.path() + Prefix;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), FStage.path());
+        const QStringList arguments{QStringLiteral("--install"), QStringLiteral(ZMR_BUILD_DIR),
+                                    QStringLiteral("--prefix"), Prefix};
+        const Run result = run(QStringLiteral(ZMR_CMAKE), arguments, environment);
+        QVERIFY2(result.finished && result.exitCode == 0,
+                 described(QStringLiteral("cmake"), arguments, result).constData());
+    }
+
+    void stagedTreeHoldsExactlyTheInstalledFiles()
+    {
+        QStringList expected = installedFiles();
+        expected.sort();
+        QCOMPARE(filesUnder(FRoot), expected);
+        QCOMPARE(filesUnder(FStage.path()).size(), expected.size()); // nothing outside the prefix
+    }
+
+    void stagedFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<QString>("sameAs"); // a source file it is a copy of, or empty
+
+        for (const QString &path : installedFiles()) {
+            const bool program = path.startsWith(QStringLiteral(ZMR_INSTALL_BINDIR "/"));
+            const QString copyOf = path.endsWith(QStringLiteral(".svg"))
+                                       ? SourceDir + QStringLiteral("/resources/icons/WindowIcon.svg")
+                                       : QString();
+            QTest::newRow(qPrintable(path)) << path << program << copyOf;
+        }
+    }
+
+    void stagedFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, executable);
+        QFETCH(QString, sameAs);
+
+        const QFileInfo info(staged(path));
+        QVERIFY2(info.isFile() && !info.isSymLink(), qPrintable(info.filePath()));
+        QVERIFY(info.size() > 0);
+        QCOMPARE(info.isExecutable(), executable);
+        QVERIFY(info.permissions().testFlag(QFileDevice::ReadOther));
+        if (!sameAs.isEmpty())
+            QCOMPARE(fileBytes(info.filePath()), fileBytes(sameAs));
+    }
+
+    // The installed programs run without the build tree (no library or path from it).
+    void stagedProgramsStart()
+    {
+        const QString zmrpack = staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack"));
+        const Run version = run(zmrpack, {QStringLiteral("--version")});
+        QVERIFY2(version.finished && version.exitCode == 0,
+                 described(zmrpack, {QStringLiteral("--version")}, version).constData());
+        QCOMPARE(version.out, QByteArray("zmrpack " ZMR_VERSION "\n"));
+
+        // The window program has no option that ends it: it must still be up after a while.
+        QProcess window;
+        window.start(staged(QStringLiteral(ZMR_INSTALL_BINDIR "/ZMRcreator")), {});
+        QVERIFY(window.waitForStarted());
+        const bool ended = window.waitForFinished(2000);
+        const QByteArray output = window.readAllStandardError();
+        window.kill();
+        window.waitForFinished();
+        QVERIFY2(!ended, output.constData());
+    }
+
+    void desktopEntryValidates()
+    {
+        const QString entry = stagedOf(ZMR_INSTALL_DATADIR "/applications", AppId + QStringLiteral(".desktop"));
+        const Run result = run(QStringLiteral("desktop-file-validate"), {entry});
+        // Hints and warnings are printed with exit status 0: accept none of them.
+        QVERIFY2(result.finished && result.exitCode == 0 && result.out.isEmpty() && result.err.isEmpty(),
+                 described(QStringLiteral("desktop-file-validate"), {entry}, result).constData());
+    }
+
+    void desktopEntryStartsTheInstalledProgramWithItsIcon()
+    {
+        const auto keys = desktopEntryKeys(
+            fileBytes(stagedOf(ZMR_INSTALL_DATADIR "/applications", AppId + QStringLiteral(".desktop"))));
+        QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
+        const QString program = keys.value(QStringLiteral("Exec")).section(u' ', 0, 0);
+        QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, program)).isExecutable(), qPrintable(program));
+        QVERIFY(QFileInfo::exists(stagedOf(ZMR_INSTALL_DATADIR "/icons/hicolor/scalable/apps",
+                                           keys.value(QStringLiteral("Icon")) + QStringLiteral(".svg"))));
+        QVERIFY(!keys.contains(QStringLiteral("MimeType")));
+        static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+        for (const char *key : {"Name", "Comment"}) {
+            const QString english = keys.value(QString::fromLatin1(key));
+            const QString russian = keys.value(QString::fromLatin1(key) + QStringLiteral("[ru]"));
+            QVERIFY2(!english.isEmpty() && !russian.isEmpty(), key);
+            QVERIFY2(!english.contains(cyrillic), key);
+        }
+        QVERIFY(keys.value(QStringLiteral("Comment[ru]")).contains(cyrillic));
+    }
+
+    void metainfoValidates()
+    {
+        verifyValidMetainfo(stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml")));
+    }
+
+    void metainfoNamesTheInstalledEntryAndPrograms()
+    {
+        const Metainfo info = parsedMetainfo(
+            fileBytes(stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml"))));
+        QCOMPARE(info.id, AppId);
+        QVERIFY(QFileInfo::exists(stagedOf(ZMR_INSTALL_DATADIR "/applications", info.launchable)));
+        QCOMPARE(info.binaries, QStringList({QStringLiteral("ZMRcreator"), QStringLiteral("zmrpack")}));
+        for (const QString &binary : info.binaries)
+            QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, binary)).isExecutable(), qPrintable(binary));
+    }
+
+    void metainfoScreenshots_data()
+    {
+        QTest::addColumn<QByteArray>("readme");
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QList<Screenshot>>("expected");
+
+        const QByteArray readme =
+            "# Title\n\n![Пакет & <его> свойства; вид](docs/screenshots/main-package.png)\n"
+            "Text ![logo](resources/icons/Logo.svg) and [a link](docs/screenshots/x.png)\n"
+            "![About](docs/screenshots/about.png)\n";
+        const QString url = QStringLiteral("https://example.org/zmr/docs/screenshots/");
+        const QList<Screenshot> both{
+            {true, QStringLiteral("Пакет & <его> свойства; вид"), url + QStringLiteral("main-package.png")},
+            {false, QStringLiteral("About"), url + QStringLiteral("about.png")}};
+        QTest::newRow("README order, first default") << readme << QStringLiteral("https://example.org/zmr") << both;
+        QTest::newRow("trailing slash") << readme << QStringLiteral("https://example.org/zmr//") << both;
+        QTest::newRow("no base address") << readme << QString() << QList<Screenshot>();
+        QTest::newRow("no pictures") << QByteArray("# Title\n") << QStringLiteral("https://example.org")
+                                     << QList<Screenshot>();
+    }
+
+    void metainfoScreenshots()
+    {
+        QFETCH(QByteArray, readme);
+        QFETCH(QString, baseUrl);
+        QFETCH(QList<Screenshot>, expected);
+
+        QByteArray failure;
+        const QByteArray xml = writtenMetainfo(readme, baseUrl, &failure);
+        QVERIFY2(!xml.isEmpty(), failure.constData());
+        const Metainfo info = parsedMetainfo(xml);
+        QCOMPARE(info.id, AppId);
+        QCOMPARE(info.screenshots.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(info.screenshots[i].caption, expected[i].caption);
+            QCOMPARE(info.screenshots[i].image, expected[i].image);
+            QCOMPARE(info.screenshots[i].isDefault, expected[i].isDefault);
+        }
+        QTemporaryDir dir;
+        QFile written(dir.filePath(AppId + QStringLiteral(".metainfo.xml")));
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write(xml) == xml.size());
+        written.close();
+        verifyValidMetainfo(written.fileName());
+    }
+
+    void metainfoRefusesAnAddressThatIsNotHttps_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::newRow("http") << QStringLiteral("http://example.org/zmr");
+        QTest::newRow("file") << QStringLiteral("file:///usr/share/zmr");
+        QTest::newRow("path") << QStringLiteral("docs");
+        QTest::newRow("no host") << QStringLiteral("https:///x");
+    }
+
+    void metainfoRefusesAnAddressThatIsNotHttps()
+    {
+        QFETCH(QString, baseUrl);
+        QByteArray failure;
+        QVERIFY(writtenMetainfo("![a](docs/screenshots/a.png)\n", baseUrl, &failure).isEmpty());
+        QVERIFY2(failure.contains("https://"), failure.constData());
+    }
+
+    // Every picture in docs/screenshots is shown by the README the way the metainfo reads it.
+    void everyScreenshotOfTheRepositoryReachesTheMetainfo()
+    {
+        const QDir shots(SourceDir + QStringLiteral("/docs/screenshots"));
+        const QStringList pictures = shots.entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (pictures.isEmpty())
+            QSKIP("docs/screenshots holds no pictures");
+        QByteArray failure;
+        const QByteArray xml = writtenMetainfo(fileBytes(SourceDir + QStringLiteral("/README.md")),
+                                               QStringLiteral("https://example.org"), &failure);
+        QVERIFY2(!xml.isEmpty(), failure.constData());
+        QStringList listed;
+        for (const Screenshot &shot : parsedMetainfo(xml).screenshots)
+            listed << shot.image.section(u'/', -1);
+        for (const QString &picture : pictures)
+            QVERIFY2(listed.contains(picture), qPrintable(picture));
+    }
+
+    void manPageFormatsWithoutWarnings()
+    {
+        const QString page = staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"));
+        const QStringList arguments{QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), page};
+        const Run result = run(QStringLiteral("groff"), arguments);
+        QVERIFY2(result.finished && result.exitCode == 0 && result.err.isEmpty(),
+                 described(QStringLiteral("groff"), arguments, result).constData());
+    }
+
+    void manPageDescribesEveryOption_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("zmrpack") << QStringList();
+        QTest::newRow("build") << QStringList{QStringLiteral("build")};
+        QTest::newRow("list") << QStringList{QStringLiteral("list")};
+    }
+
+    void manPageDescribesEveryOption()
+    {
+        QFETCH(QStringList, command);
+        const QString zmrpack = staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack"));
+        const QStringList arguments = command + QStringList{QStringLiteral("--help")};
+        const Run help = run(zmrpack, arguments);
+        QVERIFY2(help.finished && help.exitCode == 0, described(zmrpack, arguments, help).constData());
+        const QStringList options = optionsOfHelp(help.out);
+        QVERIFY2(options.contains(QStringLiteral("--help")), help.out.constData());
+
+        QString page = QString::fromUtf8(fileBytes(staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"))));
+        page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        // Each option heads an item of its own (the line after .TP), not only an example.
+        for (const QString &option : options) {
+            const QRegularExpression item(QStringLiteral("^\\.TP.*\n.*[^-a-z]") + QRegularExpression::escape(option)
+                                              + QStringLiteral("($|[^-a-z])"),
+                                          QRegularExpression::MultilineOption);
+            QVERIFY2(page.contains(item), qPrintable(option));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
