@@ -35,6 +35,14 @@ void FocusExitWatcher::addExitHandler(QWidget *watched, std::function<void()> ha
     FHandlers.push_back({watched, std::move(handler)});
 }
 
+void FocusExitWatcher::runExitsTowards(QWidget *container)
+{
+    if (FBlockers > 0 || !contains(container, FLastFocus))
+        return;
+    for (const std::function<void()> &handler : exitsBetween(FLastFocus, container))
+        handler();
+}
+
 bool FocusExitWatcher::belongsToWindow(const QWidget *widget) const
 {
     return widget && widget->window() == FWindow;

@@ -24,6 +24,12 @@ public:
 
     void addExitHandler(QWidget *watched, std::function<void()> handler);
 
+    // Runs the handlers the focus would pass on its way from the window's focused widget to
+    // `container`, which holds it: the stores of an edit in progress, without leaving it.
+    // Nothing runs when the focus is not inside `container`. Outside the guard: what a
+    // handler raises reaches the caller, and the handlers after it do not run.
+    void runExitsTowards(QWidget *container);
+
     // While one lives, the window's own code moves the focus (for example by hiding the
     // control that has it) and no exit event fires.
     class Blocker

@@ -51,6 +51,14 @@ QString PictureListModel::sizeText(std::uint32_t size)
     return QString::number(size);
 }
 
+void PictureListModel::setRow(int row, const TPictureEntry &entry)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    m_entries[std::size_t(row)] = entry;
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
+}
+
 int PictureListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());

@@ -24,6 +24,8 @@ public:
     // the package changes meanwhile. One model reset; when reading the package fails, the
     // model keeps its rows and sees no reset.
     void rebuild(const TGraphicPack *pack);
+    // Shows `entry` in row `row` of the snapshot; nothing happens for a row it does not have.
+    void setRow(int row, const TPictureEntry &entry);
     // The image shown in front of every row's first cell.
     void setRowIcon(const QIcon &icon);
 

@@ -346,6 +346,9 @@ bool TFMain::isCommandShortcut(const QKeySequence &keys) const
 
 bool TFMain::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter stores the value being edited and leaves the focus where it is.
+    if (storesOnEnter(watched, event))
+        storePendingEdit();
     if (event->type() == QEvent::ShortcutOverride) {
         // The command's shortcut wins over the focused control's own use of the key (an edit
         // field's Ctrl+A, for one).

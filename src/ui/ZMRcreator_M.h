@@ -20,6 +20,7 @@ class PictureListModel;
 class FocusExitWatcher;
 class TAccStatusBar;
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QFrame;
 class QItemSelection;
@@ -132,6 +133,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -153,15 +155,38 @@ private:
     void connectCommands();
     void connectDocumentCommands();
     // A standard file command: shows `dialog`, which keeps its last file name, and calls
-    // `accept` only when the user accepts; the chosen names wait in FChosenFiles.
+    // `accept` only when the user accepts; the chosen names wait in FChosenFiles. A command
+    // that works on the package's content stores the panel's edit in progress first.
     using AcceptHandler = void (TFMain::*)(QObject *Sender);
-    void connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept);
+    enum class PendingEdit { Left, StoredFirst };
+    void connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept,
+                            PendingEdit pendingEdit);
+
+    // The one gate before the package is replaced or dropped: stores the panel's edit in
+    // progress, then, with unsaved changes, asks whether to save them and saves on Yes.
+    // False when the package must stay (Cancel, or a Save As dialog cancelled); raises when
+    // the store or the save fails.
+    bool maybeSave();
+    // Stores the value of the panel control that has the focus, as leaving it would (for a
+    // spin edit, the version group's store); raises what the store raises.
+    void storePendingEdit();
+    bool storesOnEnter(const QObject *watched, const QEvent *event) const;
+    // Writes a changed entry back, shows it in its row at once and marks the package modified.
+    void storeEntry(int item, const TPictureEntry &entry);
+
+    // Imports the files in order, stopping at the first that fails (its error names it);
+    // the list is rebuilt either way and the flag set when any was added.
+    void addPictureFiles(const QStringList &files);
+    void addPictureFile(const QString &file);
+    void showAddedPictures(std::uint32_t countBefore);
 
     bool isCommandShortcut(const QKeySequence &keys) const;
     bool filterListEvent(QObject *watched, QEvent *event);
     bool selectsFocusedRowFirst(const QKeyEvent *key);
     bool filterMenuEvent(QMenu *menu, QEvent *event);
     bool filterSplitterEvent(QEvent *event);
+    // After a rebuild: the list scrolled as before, the row that was current current again.
+    void keepListPlace(int currentRow, int scrolled);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     std::unique_ptr<Ui::TFMain> ui;
@@ -182,6 +207,8 @@ extern std::unique_ptr<TGraphicPack> GraphicPack;
 extern QString PackFileName;
 extern bool PackModified;
 
+// Sets or clears the unsaved-changes flag; the caption follows at once.
+void SetPackModified(bool modified);
 // Releases the package, if any, and creates a new, empty one.
 void NewPackage();
 // Shows the product name and the file-name part of PackFileName (with " *" while

@@ -8,6 +8,8 @@
 #include "ZMRCreatorAbout.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDir>
 
 #include <algorithm>
 
@@ -46,6 +48,14 @@ void UpdateCaption()
         application->SetTitle(caption);
 }
 
+void SetPackModified(bool modified)
+{
+    if (PackModified == modified)
+        return;
+    PackModified = modified;
+    UpdateCaption();
+}
+
 void TFMain::FormDestroy(QObject * /*Sender*/)
 {
     GraphicPack.reset();
@@ -58,16 +68,8 @@ void TFMain::FormActivate(QObject * /*Sender*/)
 
 void TFMain::ANewExecute(QObject * /*Sender*/)
 {
-    if (PackModified) {
-        const int answer = Dialogs::current().messageBox(
-            this, LoadStr(SSaveChangesQuestion), LoadStr(SProductName),
-            MessageBox::MB_YESNOCANCEL | MessageBox::MB_ICONQUESTION);
-        if (answer == MessageBox::IDCANCEL)
-            return;
-        // A failing save ends New here, with the package kept.
-        if (answer == MessageBox::IDYES)
-            ASave->trigger();
-    }
+    if (!maybeSave())
+        return;
     NewPackage();
     PackFileName = LoadStr(SNewPackageName);
     PackModified = false;
@@ -76,6 +78,33 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
     // The panel shows the new package's values, also when no row was selected, so that the
     // old package's values are not stored into the new one when their controls are left.
     enterPackageMode();
+}
+
+bool TFMain::maybeSave()
+{
+    if (!GraphicPack)
+        return true;
+    storePendingEdit();
+    if (!PackModified)
+        return true;
+    const int answer = Dialogs::current().messageBox(
+        this, LoadStr(SSaveChangesQuestion), LoadStr(SProductName),
+        MessageBox::MB_YESNOCANCEL | MessageBox::MB_ICONQUESTION);
+    if (answer == MessageBox::IDCANCEL)
+        return false;
+    if (answer != MessageBox::IDYES)
+        return true;
+    // A failing save raises and so keeps the package; a cancelled Save As leaves the flag set.
+    ASave->trigger();
+    return !PackModified;
+}
+
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    // Kept open unless the package may go; a save that raises leaves the event ignored too.
+    event->ignore();
+    if (maybeSave())
+        event->accept();
 }
 
 void TFMain::AAboutExecute(QObject * /*Sender*/)
@@ -88,14 +117,18 @@ void TFMain::connectDocumentCommands()
     connect(ASave, &QAction::triggered, this, [this] { ASaveExecute(ASave); });
     connect(AHelpContents, &QAction::triggered, this,
             [this] { AHelpContentsExecute(AHelpContents); });
-    connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept);
-    connectFileCommand(AFileSaveAs, AFileSaveAsDialog, &TFMain::AFileSaveAsAccept);
-    connectFileCommand(AAddFile, AAddFileDialog, &TFMain::AAddFileAccept);
+    connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept, PendingEdit::Left);
+    connectFileCommand(AFileSaveAs, AFileSaveAsDialog, &TFMain::AFileSaveAsAccept,
+                       PendingEdit::StoredFirst);
+    connectFileCommand(AAddFile, AAddFileDialog, &TFMain::AAddFileAccept, PendingEdit::StoredFirst);
 }
 
-void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept)
+void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept,
+                                PendingEdit pendingEdit)
 {
-    connect(command, &QAction::triggered, this, [this, command, &dialog, accept] {
+    connect(command, &QAction::triggered, this, [this, command, &dialog, accept, pendingEdit] {
+        if (pendingEdit == PendingEdit::StoredFirst)
+            storePendingEdit();
         const QStringList files = Dialogs::current().chooseFiles(this, dialog);
         if (files.isEmpty())
             return;
@@ -112,30 +145,64 @@ void TFMain::AFileOpenAccept(QObject * /*Sender*/)
 
 void TFMain::ASaveExecute(QObject * /*Sender*/)
 {
-    // A package that has never been saved still carries the new-package name.
-    if (PackFileName == LoadStr(SNewPackageName))
+    storePendingEdit();
+    // A package that has never been saved still carries the new-package name; Save As
+    // clears the flag once it has written the file.
+    if (PackFileName == LoadStr(SNewPackageName)) {
         AFileSaveAs->trigger();
-    else
-        GraphicPack->SaveToFile(PackFileName);
-    // Also after a cancelled Save As; a failed save leaves the flag as it was.
-    PackModified = false;
+        return;
+    }
+    GraphicPack->SaveToFile(PackFileName);
+    SetPackModified(false);
 }
 
 void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
 {
-    // Taken before the write, so that the next Save goes to this name even when this one fails.
-    PackFileName = FChosenFiles.first();
-    GraphicPack->SaveToFile(PackFileName);
+    // The document takes the new name only once the file is written, so that after a failure
+    // the next Save goes where it went before.
+    const QString fileName = FChosenFiles.first();
+    GraphicPack->SaveToFile(fileName);
+    PackFileName = fileName;
+    PackModified = false;
     UpdateCaption();
 }
 
 void TFMain::AAddFileAccept(QObject * /*Sender*/)
 {
-    // A file that cannot be imported ends the loop: the files before it stay in the package,
-    // and the list keeps its rows until the next rebuild.
-    const QStringList files = FChosenFiles;
-    for (const QString &file : files)
+    addPictureFiles(FChosenFiles);
+}
+
+void TFMain::addPictureFiles(const QStringList &files)
+{
+    // A file that cannot be imported ends the loop; the files before it stay in the package,
+    // and the list shows them all the same.
+    const std::uint32_t countBefore = GraphicPack->Header.Count;
+    try {
+        for (const QString &file : files)
+            addPictureFile(file);
+    } catch (...) {
+        showAddedPictures(countBefore);
+        throw;
+    }
+    showAddedPictures(countBefore);
+}
+
+void TFMain::addPictureFile(const QString &file)
+{
+    try {
         GraphicPack->AddFromFile(file);
+    } catch (const Exception &error) {
+        // Among many chosen files, the error box tells which one failed.
+        if (error.Message().contains(file))
+            throw;
+        throw Exception(QDir::toNativeSeparators(file) + QLatin1Char('\r') + error.Message());
+    }
+}
+
+void TFMain::showAddedPictures(std::uint32_t countBefore)
+{
+    if (GraphicPack->Header.Count != countBefore)
+        SetPackModified(true);
     RefreshItemList();
 }
 

@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <set>
 
@@ -66,12 +67,27 @@ int TFMain::SelectedItemIndex() const
 void TFMain::RefreshItemList()
 {
     const int selectedBefore = SelectedItemIndex();
+    const int currentRow = ListViewItemList->currentIndex().row();
+    const int scrolled = ListViewItemList->verticalScrollBar()->value();
     // The model's reset drops the selection without a selection signal.
     FListModel->rebuild(GraphicPack.get());
     ListViewItemList->selectionModel()->clearSelection();
+    keepListPlace(currentRow, scrolled);
     // The row that was selected is gone: report its loss as a deselection.
     if (selectedBefore >= 0)
         ListViewItemListSelectItem(ListViewItemList, selectedBefore, false);
+}
+
+void TFMain::keepListPlace(int currentRow, int scrolled)
+{
+    // The rows are laid out at once, so that the scroll bar takes its old value.
+    ListViewItemList->doItemsLayout();
+    ListViewItemList->verticalScrollBar()->setValue(scrolled);
+    if (currentRow < 0 || currentRow >= FListModel->rowCount())
+        return;
+    // Current, not selected: the next arrow key goes on from this row.
+    ListViewItemList->selectionModel()->setCurrentIndex(FListModel->index(currentRow, 0),
+                                                        QItemSelectionModel::NoUpdate);
 }
 
 void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -87,7 +103,9 @@ void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSel
 bool TFMain::filterListEvent(QObject *watched, QEvent *event)
 {
     if (watched == ListViewItemList && event->type() == QEvent::FocusIn) {
-        FListCurrentRowImplicit = !ListViewItemList->currentIndex().isValid();
+        // A row Qt made current earlier, and a rebuild kept, is still no row the user chose.
+        if (!ListViewItemList->currentIndex().isValid())
+            FListCurrentRowImplicit = true;
     } else if (watched == ListViewItemList && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (selectsFocusedRowFirst(key))

@@ -7,12 +7,14 @@
 
 #include "CodePageValidator.h"
 #include "FocusExit.h"
+#include "PictureListModel.h"
 #include "StrToInt.h"
 #include "StringTable.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -112,7 +114,11 @@ std::uint16_t TFMain::shownActivity() const
 
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
-    GraphicPack->Author = AuthorBlock(EditCopyright->text());
+    const TAuthorBlock author = AuthorBlock(EditCopyright->text());
+    if (author == GraphicPack->Author)
+        return;
+    GraphicPack->Author = author;
+    SetPackModified(true);
 }
 
 void TFMain::EdPicNoExit(QObject * /*Sender*/)
@@ -120,20 +126,29 @@ void TFMain::EdPicNoExit(QObject * /*Sender*/)
     const int item = SelectedItemIndex();
     if (item < 0)
         return;
-    const int number = StrToInt(EdPicNo->text());
+    const auto picNo = std::uint16_t(StrToInt(EdPicNo->text()));  // the low 16 bits
     TPictureEntry entry;
     GraphicPack->GetItem(std::uint32_t(item), entry);
-    entry.PicNo = std::uint16_t(number);  // the low 16 bits
-    GraphicPack->SetItem(std::uint32_t(item), entry);
+    if (entry.PicNo == picNo)
+        return;
+    entry.PicNo = picNo;
+    storeEntry(item, entry);
 }
 
 void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
 {
-    // The spin edits have brought a number out of range to its bound as they lost the focus.
-    const int minor = SpEditVerMin->value();
-    const int major = SpEditVerMaj->value();
-    GraphicPack->Header.VerMinor = std::uint8_t(minor);
-    GraphicPack->Header.VerMajor = std::uint8_t(major);
+    // Leaving a spin edit brings a number out of range to its bound; a store while one still
+    // has the focus (Enter, or a command) has to ask for that itself.
+    SpEditVerMin->interpretText();
+    SpEditVerMaj->interpretText();
+    const auto minor = std::uint8_t(SpEditVerMin->value());
+    const auto major = std::uint8_t(SpEditVerMaj->value());
+    TPackHeader &header = GraphicPack->Header;
+    if (header.VerMinor == minor && header.VerMajor == major)
+        return;
+    header.VerMinor = minor;
+    header.VerMajor = major;
+    SetPackModified(true);
 }
 
 void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
@@ -143,11 +158,36 @@ void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
     if (item >= 0) {
         TPictureEntry entry;
         GraphicPack->GetItem(std::uint32_t(item), entry);
+        if (entry.Activity == activity)
+            return;
         entry.Activity = activity;
-        GraphicPack->SetItem(std::uint32_t(item), entry);
-    } else {
+        storeEntry(item, entry);
+    } else if (GraphicPack->Header.Activity != activity) {
         GraphicPack->Header.Activity = activity;
+        SetPackModified(true);
     }
+}
+
+void TFMain::storeEntry(int item, const TPictureEntry &entry)
+{
+    GraphicPack->SetItem(std::uint32_t(item), entry);
+    FListModel->setRow(item, entry);
+    SetPackModified(true);
+}
+
+void TFMain::storePendingEdit()
+{
+    FPanelExits->runExitsTowards(GrpBoxProps);
+}
+
+bool TFMain::storesOnEnter(const QObject *watched, const QEvent *event) const
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return (key == Qt::Key_Return || key == Qt::Key_Enter)
+           && (watched == EdPicNo || watched == EditCopyright || watched == SpEditVerMaj
+               || watched == SpEditVerMin);
 }
 
 void TFMain::SpdBtnCheckAllClick(QObject * /*Sender*/)

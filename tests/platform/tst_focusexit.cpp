@@ -40,9 +40,10 @@ struct Window
     Window()
     {
         window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Open"));
-        auto *client = new QWidget;
+        auto *client = named<QWidget>("client");
         auto *layout = new QVBoxLayout(client);
         groupA = new QGroupBox(QStringLiteral("A"));
+        groupA->setObjectName(QStringLiteral("groupA"));
         auto *layoutA = new QVBoxLayout(groupA);
         layoutA->addWidget(a1 = named<QLineEdit>("a1"));
         layoutA->addWidget(a2 = named<QLineEdit>("a2"));
@@ -141,6 +142,43 @@ private slots:
         FWindow->exits.clear();
         QVERIFY(focusTo(FWindow->widget(to)));
         QCOMPARE(FWindow->exits, exits);
+    }
+
+    // The stores of an edit in progress: the exits the focus would pass on its way to a
+    // container that holds it, innermost first, while the focus stays where it is.
+    void exitsTowardsAContainer_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("container");
+        QTest::addColumn<QStringList>("exits");
+        QTest::newRow("to its group") << "a1" << "groupA" << QStringList{"a1"};
+        QTest::newRow("to the window's client") << "a1" << "client" << QStringList{"a1", "A"};
+        QTest::newRow("unwatched control") << "a2" << "groupA" << QStringList{};
+        QTest::newRow("to the control itself") << "b1" << "b1" << QStringList{};
+        QTest::newRow("focus outside the container") << "c" << "groupA" << QStringList{};
+    }
+    void exitsTowardsAContainer()
+    {
+        QFETCH(QString, focused);
+        QFETCH(QString, container);
+        QFETCH(QStringList, exits);
+        QVERIFY(focusTo(FWindow->widget(focused)));
+        FWindow->exits.clear();
+        FWindow->watcher->runExitsTowards(FWindow->widget(container));
+        QCOMPARE(FWindow->exits, exits);
+        QVERIFY(FWindow->widget(focused)->hasFocus());
+    }
+
+    // What a handler raises reaches the caller, and the handlers after it do not run.
+    void exitsTowardsAContainerRaise()
+    {
+        FWindow->watcher->addExitHandler(FWindow->a1, [] { throw Exception(QStringLiteral("bad")); });
+        QVERIFY(focusTo(FWindow->a1));
+        FWindow->exits.clear();
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 FWindow->watcher->runExitsTowards(FWindow->widget("client")));
+        QCOMPARE(FWindow->exits, QStringList{"a1"});
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 
     // The real ways of moving the focus: the Tab key and a mouse click.

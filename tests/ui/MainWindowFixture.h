@@ -15,6 +15,7 @@
 #include "../support/ScriptedDialogs.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -53,6 +54,20 @@ inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int s
     QBuffer buffer(&patch);
     buffer.open(QIODevice::ReadOnly);
     pack.AddFromStream(buffer);
+}
+
+// A picture patch file: a 32-byte header whose bytes 16–17 hold the picture number and
+// 20–23 the PIT data (little-endian), then the picture data.
+inline void writePatch(const QString &path, quint16 picNo, quint32 pitData, const QByteArray &data)
+{
+    QByteArray header(32, '\x11');
+    header[16] = char(picNo & 0xFF);
+    header[17] = char(picNo >> 8);
+    for (int i = 0; i < 4; ++i)
+        header[20 + i] = char((pitData >> (8 * i)) & 0xFF);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(header + data), qint64(32 + data.size()));
 }
 
 } // namespace MainWindowFixture

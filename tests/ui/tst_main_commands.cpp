@@ -28,20 +28,6 @@ namespace {
 const QString NewPackageCaption = QStringLiteral("Korvel® ZMR Creator - Новый пакет");
 constexpr unsigned ErrorBoxFlags = MessageBox::MB_OK | MessageBox::MB_ICONERROR;
 
-// A picture patch file: a 32-byte header whose bytes 16–17 hold the picture number and
-// 20–23 the PIT data (little-endian), then the picture data.
-void writePatch(const QString &path, quint16 picNo, quint32 pitData, const QByteArray &data)
-{
-    QByteArray header(32, '\x11');
-    header[16] = char(picNo & 0xFF);
-    header[17] = char(picNo >> 8);
-    for (int i = 0; i < 4; ++i)
-        header[20 + i] = char((pitData >> (8 * i)) & 0xFF);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(header + data), qint64(32 + data.size()));
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -175,7 +161,7 @@ private slots:
     }
 
     // A package that was never saved is saved through Save As; a cancelled dialog writes
-    // nothing, still clears the flag, and the next Save asks again.
+    // nothing, leaves the flag set, and the next Save asks again.
     void saveOfANeverSavedPackageAsksForAName()
     {
         addPicture(*GraphicPack, 1, 2, 3);
@@ -188,16 +174,15 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.first().mode, FileDialogSettings::Mode::Save);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(QDir(FDir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        QVERIFY(!PackModified);
+        QVERIFY(PackModified);
         QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
-        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
     }
 
     // New's Yes answer on a never-saved package goes through Save As; a cancelled dialog
-    // writes nothing and New still goes on.
+    // writes nothing and New stops, keeping the package the user chose to keep.
     void newSavesThroughSaveAs_data()
     {
         QTest::addColumn<bool>("accept");
@@ -208,7 +193,7 @@ private slots:
     {
         QFETCH(bool, accept);
         addPicture(*GraphicPack, 1, 2, 3);
-        PackModified = true;
+        SetPackModified(true);
         const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
         FDialogs->messageBoxAnswers = {MessageBox::IDYES};
         if (accept)
@@ -219,9 +204,10 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.size(), 1);
         QCOMPARE(FDialogs->fileDialogs.first().title, QStringLiteral("Сохранить как..."));
         QCOMPARE(readAll(target).size(), accept ? 32 + 16 + 3 : 0);
-        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(GraphicPack->Header.Count, accept ? 0u : 1u);
+        QCOMPARE(PackModified, !accept);
         QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
-        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
+        QCOMPARE(FMain->windowTitle(), accept ? NewPackageCaption : NewPackageCaption + " *");
     }
 
     // The new-package name is recognised as exact text only: a file of that name in some
@@ -258,7 +244,7 @@ private slots:
                                   FDir->filePath(QStringLiteral("p12.wlt"))},
                                  {target}};
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
-        PackModified = true;
+        QVERIFY(PackModified);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
 
@@ -270,12 +256,12 @@ private slots:
             + data0 + data1;
         QCOMPARE(readAll(target), expected);
         QCOMPARE(PackFileName, target);
-        // Save As leaves the flag alone, so the caption shows it.
-        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
-        QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
-        QVERIFY(PackModified);
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
+        QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
+        QVERIFY(!PackModified);
 
         GraphicPack->Header.VerMajor = 3;
+        SetPackModified(true);
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
@@ -284,37 +270,49 @@ private slots:
         QCOMPARE(readAll(target), resaved);
         QVERIFY(!PackModified);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
-        // Save does not update the caption.
-        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr *"));
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
     }
 
     // Add picture imports the chosen files in the dialog's order and rebuilds the list once.
-    // The first file that cannot be imported ends the loop with one error box: the files
-    // before it stay in the package, the list is not rebuilt.
+    // The first file that cannot be imported ends the loop with one error box that names the
+    // file: the files before it stay in the package, and the list shows them.
     void addPictureImportsInTheDialogsOrder_data()
     {
         QTest::addColumn<QStringList>("chosen");
         QTest::addColumn<QList<int>>("picNos");  // of the package afterwards
-        QTest::addColumn<QString>("failing");    // the file named in the error box, if any
+        QTest::addColumn<QString>("failing");    // the file that stops the loop, if any
+        QTest::addColumn<QString>("error");      // its error box, %1 standing for its path
 
         QTest::newRow("three files") << QStringList{"c.wlt", "a.wlt", "b.wlt"}
-                                     << QList<int>{100, 3, 1, 2} << "";
+                                     << QList<int>{100, 3, 1, 2} << "" << "";
         QTest::newRow("same file twice") << QStringList{"a.wlt", "a.wlt"}
-                                         << QList<int>{100, 1, 1} << "";
+                                         << QList<int>{100, 1, 1} << "" << "";
         QTest::newRow("second missing") << QStringList{"a.wlt", "missing.wlt", "b.wlt"}
-                                        << QList<int>{100, 1} << "missing.wlt";
+                                        << QList<int>{100, 1} << "missing.wlt"
+                                        << "Cannot open file %1.";
         QTest::newRow("second a folder") << QStringList{"a.wlt", "folder.wlt", "b.wlt"}
-                                         << QList<int>{100, 1} << "folder.wlt";
+                                         << QList<int>{100, 1} << "folder.wlt"
+                                         << "Cannot open file %1.";
+        QTest::newRow("second too short") << QStringList{"a.wlt", "short.wlt", "b.wlt"}
+                                          << QList<int>{100, 1} << "short.wlt"
+                                          << "%1\nStream read error.";
         QTest::newRow("first missing") << QStringList{"missing.wlt", "a.wlt"}
-                                       << QList<int>{100} << "missing.wlt";
+                                       << QList<int>{100} << "missing.wlt"
+                                       << "Cannot open file %1.";
     }
     void addPictureImportsInTheDialogsOrder()
     {
         QFETCH(QStringList, chosen);
         QFETCH(QList<int>, picNos);
         QFETCH(QString, failing);
+        QFETCH(QString, error);
 
         writePatch(FDir->filePath(QStringLiteral("a.wlt")), 1, 0x10, patternBytes(10, 1));
+        {
+            QFile shortPatch(FDir->filePath(QStringLiteral("short.wlt")));
+            QVERIFY(shortPatch.open(QIODevice::WriteOnly));
+            shortPatch.write(QByteArray(31, '\x11'));
+        }
         writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternBytes(20, 2));
         writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternBytes(30, 3));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder.wlt")));
@@ -337,21 +335,20 @@ private slots:
             const int picNo = GraphicPack->Entries()[i].PicNo;
             QCOMPARE(GraphicPack->Blocks()[i], patternBytes(10 * picNo, picNo));
         }
+        QCOMPARE(rebuilds.size(), 1);
+        QCOMPARE(listRows(), picNos.size());
+        const bool added = picNos.size() > 1;
+        QCOMPARE(PackModified, added);
+        QCOMPARE(FMain->windowTitle(), added ? NewPackageCaption + " *" : NewPackageCaption);
         if (failing.isEmpty()) {
             QVERIFY(FDialogs->messageBoxes.isEmpty());
-            QCOMPARE(rebuilds.size(), 1);
-            QCOMPARE(listRows(), picNos.size());
         } else {
             QCOMPARE(FDialogs->messageBoxes.size(), 1);
-            const auto error = FDialogs->messageBoxes.first();
-            QCOMPARE(error.caption, NewPackageCaption);
-            QCOMPARE(error.text, QStringLiteral("Cannot open file %1.").arg(FDir->filePath(failing)));
-            QCOMPARE(error.flags, ErrorBoxFlags);
-            QCOMPARE(rebuilds.size(), 0);
-            QCOMPARE(listRows(), 1);
+            const auto box = FDialogs->messageBoxes.first();
+            QCOMPARE(box.caption, FMain->windowTitle());
+            QCOMPARE(box.text, error.arg(FDir->filePath(failing)));
+            QCOMPARE(box.flags, ErrorBoxFlags);
         }
-        QVERIFY(!PackModified);
-        QCOMPARE(FMain->windowTitle(), NewPackageCaption);
     }
 
     // Open cannot read packages: it shows the package error, titled with the caption, and
@@ -460,9 +457,8 @@ private slots:
         QCOMPARE(listRows(), 1);
     }
 
-    // A target that cannot be created: Save shows the file error and leaves the flag as it
-    // was; Save As has already taken the new name, keeps the old caption, and the next Save
-    // goes to the new name without a dialog.
+    // A target that cannot be created: Save and Save As show the file error and leave the
+    // flag, the name and the caption as they were; the next Save goes where it went before.
     void failingSaveShowsTheFileError_data()
     {
         QTest::addColumn<QString>("target");
@@ -488,7 +484,7 @@ private slots:
         if (saveAs) {
             FDialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
-            QCOMPARE(PackFileName, path);
+            QCOMPARE(PackFileName, oldName);
         } else {
             PackFileName = path;
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
@@ -506,12 +502,19 @@ private slots:
         QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("folder")});
 
-        // The next Save tries the same name again, without a dialog.
+        // The next Save goes without a dialog to the name the document had: after a failed
+        // Save As that is the old name, which can be written.
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(FDialogs->fileDialogs.size(), saveAs ? 1 : 0);
-        QCOMPARE(FDialogs->messageBoxes.size(), 2);
-        QCOMPARE(FDialogs->messageBoxes.at(1).text, error.text);
-        QVERIFY(PackModified);
+        if (saveAs) {
+            QCOMPARE(FDialogs->messageBoxes.size(), 1);
+            QCOMPARE(readAll(oldName).size(), 32);
+            QVERIFY(!PackModified);
+        } else {
+            QCOMPARE(FDialogs->messageBoxes.size(), 2);
+            QCOMPARE(FDialogs->messageBoxes.at(1).text, error.text);
+            QVERIFY(PackModified);
+        }
     }
 
     // The file commands' shortcuts reach their commands from an edit field of the panel: the

@@ -430,6 +430,8 @@ private slots:
         QVERIFY(FMain->EditCopyright->hasFocus());
     }
 
+    // With nothing unsaved, every way of closing closes at once (the questions asked when
+    // something is unsaved are tested with the document).
     void exitClosesWithoutAsking_data()
     {
         QTest::addColumn<QString>("how");
@@ -440,7 +442,6 @@ private slots:
     void exitClosesWithoutAsking()
     {
         QFETCH(QString, how);
-        PackModified = true;
         GraphicPack->Header.VerMajor = 7;
         if (how == QLatin1String("command")) {
             FMain->AFileExit->trigger();

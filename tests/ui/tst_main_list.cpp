@@ -36,7 +36,7 @@ QPoint rowCentre(int row)
 }
 
 // Runs one step of a selection script: "click 1", "key Down", "key Up", "key Escape",
-// "click empty", "rebuild".
+// "click empty", "rebuild", "empty" (a rebuild of a new, empty package).
 void runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -54,6 +54,9 @@ void runStep(const QString &step)
         FMain->EditCopyright->setFocus(Qt::TabFocusReason);
         list()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list()->hasFocus());
+    } else if (words.at(0) == QLatin1String("empty")) {
+        NewPackage();
+        FMain->RefreshItemList();
     } else {
         FMain->RefreshItemList();
     }
@@ -147,8 +150,10 @@ private slots:
             << QStringList{"tab in", "key Down"} << Events{"0+"} << 0;
         QTest::newRow("arrow key after Esc moves on from the row left")
             << QStringList{"click 1", "key Escape", "key Down"} << Events{"1+", "1-", "2+"} << 2;
-        QTest::newRow("arrow key after a rebuild selects the first row")
-            << QStringList{"click 2", "rebuild", "key Down"} << Events{"2+", "2-", "0+"} << 0;
+        QTest::newRow("arrow key after a rebuild moves on from the row that was current")
+            << QStringList{"click 1", "rebuild", "key Down"} << Events{"1+", "1-", "2+"} << 2;
+        QTest::newRow("arrow key after a rebuild emptied the list")
+            << QStringList{"click 2", "empty", "key Down"} << Events{"2+", "2-"} << -1;
         QTest::newRow("Esc") << QStringList{"click 2", "key Escape"} << Events{"2+", "2-"} << -1;
         QTest::newRow("Esc with nothing selected") << QStringList{"key Escape"} << Events{} << -1;
         QTest::newRow("click on empty space")

@@ -505,7 +505,10 @@ private slots:
         if (auto *edit = qobject_cast<QLineEdit *>(panelControl(focused)))
             retype(edit, QStringLiteral("77"));
 
+        // The stores above left unsaved changes: New asks, and No drops them.
+        FDialogs->messageBoxAnswers = {MessageBox::IDNO};
         QTest::keyClick(FMain, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
         QCOMPARE(list()->model()->rowCount(), 0);
         QVERIFY(inPackageMode());
         QCOMPARE(FMain->EditCopyright->text(), DefaultAuthor);
@@ -525,7 +528,8 @@ private slots:
         QCOMPARE(authorBytes(), QByteArray(fresh.Author.data(), 16));
         QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char *>(&GraphicPack->Header), 16),
                  QByteArray::fromRawData(reinterpret_cast<const char *>(&fresh.Header), 16));
-        QCOMPARE(FDialogs->messageBoxes.size(), 0);
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        QVERIFY(!PackModified);
     }
 
     // A command from a shortcut, a toolbar button or the menu leaves the focus in the edit,
