@@ -1,0 +1,20 @@
+// The program's own start-up, as main runs it (application object, start-up look, main
+// window and hidden About box), up to the main window's first painting.
+
+#include "FirstPaint.h"
+
+#include "Application.h"
+#include "StartUp.h"
+#include "StartUpLook.h"
+#include "ZMRcreator_M.h"
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    SetUpStartUpLook();
+    CreateForms();
+    FirstPaint firstPaint(FMain);
+    const int result = application.exec();
+    DestroyForms();
+    return result;
+}
