@@ -1,0 +1,117 @@
+// Makes the README's screenshots from the real program: its start-up look and forms, the
+// Add picture command fed with the picture-patch files named on the command line, the File
+// menu opened from the menu bar and the About box. Meant for Qt's offscreen platform, where
+// every window renders without a display.
+// Usage: zmr_screenshots OUTPUT_FOLDER PATCH.wlt...
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "StartUp.h"
+#include "StartUpLook.h"
+#include "ZMRCreatorAbout.h"
+#include "ZMRcreator_M.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+// Answers the Add picture dialog with the given files.
+class ChosenFiles : public Dialogs
+{
+public:
+    explicit ChosenFiles(QStringList files) : FFiles(std::move(files)) {}
+    int messageBox(QWidget *, const QString &, const QString &, unsigned) override { return 0; }
+    QStringList chooseFiles(QWidget *, const FileDialogSettings &) override { return FFiles; }
+
+private:
+    QStringList FFiles;
+};
+
+// A window as it shows: what lies outside its mask (the About box's corners) is transparent.
+QImage shot(QWidget *window)
+{
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (!window->mask().isEmpty()) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setClipRegion(QRegion(image.rect()).subtracted(window->mask()));
+        painter.fillRect(image.rect(), Qt::transparent);
+    }
+    return image;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(20);
+}
+
+bool save(const QImage &image, const QString &folder, const char *name)
+{
+    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    // Quality 0: the strongest PNG compression.
+    if (!image.save(path, "PNG", 0)) {
+        std::fprintf(stderr, "zmr_screenshots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The main window with the File menu dropped down from the menu bar.
+QImage withFileMenuOpen()
+{
+    FMain->MainMenuMainForm->setActiveAction(FMain->N1->menuAction());
+    settle();
+    QImage image = shot(FMain);
+    QPainter painter(&image);
+    painter.drawImage(FMain->N1->pos() - FMain->mapToGlobal(QPoint(0, 0)), shot(FMain->N1));
+    painter.end();
+    FMain->N1->hide();
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    TApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: zmr_screenshots OUTPUT_FOLDER PATCH.wlt...\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QStringList patches;
+    for (int i = 2; i < argc; ++i)
+        patches << QString::fromLocal8Bit(argv[i]);
+
+    SetUpStartUpLook();
+    CreateForms();
+    settle();
+    bool written = save(shot(FMain), folder, "main-package.png");
+    written = save(withFileMenuOpen(), folder, "menu-file.png") && written;
+
+    Dialogs::install(std::make_unique<ChosenFiles>(patches));
+    FMain->AAddFile->trigger();
+    QTreeView *list = FMain->ListViewItemList;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    settle();
+    written = save(shot(FMain), folder, "main-pictures.png") && written;
+
+    FAbout->show();
+    settle();
+    written = save(shot(FAbout), folder, "about.png") && written;
+    FAbout->hide();
+
+    DestroyForms();
+    return written ? 0 : 1;
+}
