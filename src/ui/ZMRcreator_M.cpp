@@ -4,6 +4,7 @@
 #include "ZMRcreator_M.h"
 
 #include "AccStatus.h"
+#include "FileDrop.h"
 #include "Forms.h"
 #include "ItemDrawer.h"
 #include "Hints.h"
@@ -123,6 +124,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpWindow();
     connectCommands();
     qApp->installEventFilter(this);
+    new FileDropTarget(this, [this](const QStringList &files) { addDroppedFiles(files); });
     FormCreate(this);
 }
 

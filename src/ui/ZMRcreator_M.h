@@ -177,6 +177,8 @@ private:
     // Imports the files in order, stopping at the first that fails (its error names it);
     // the list is rebuilt either way and the flag set when any was added.
     void addPictureFiles(const QStringList &files);
+    // Files dropped onto the window are added as Add picture adds the files it is given.
+    void addDroppedFiles(const QStringList &files);
     void addPictureFile(const QString &file);
     void showAddedPictures(std::uint32_t countBefore);
 

@@ -4,6 +4,7 @@
 #include "ZMRcreator_M.h"
 
 #include "Application.h"
+#include "DelayedProgress.h"
 #include "StringTable.h"
 #include "ZMRCreatorAbout.h"
 
@@ -18,6 +19,8 @@ QString PackFileName;
 bool PackModified = false;
 
 namespace {
+
+const QString CancelText = QStringLiteral("Отмена");
 
 // The file-name part of a path: the text after its last "\", ":" or "/" (so that Windows
 // and Linux paths alike show their file name), or the whole text when it holds none.
@@ -177,14 +180,25 @@ void TFMain::addPictureFiles(const QStringList &files)
     // A file that cannot be imported ends the loop; the files before it stay in the package,
     // and the list shows them all the same.
     const std::uint32_t countBefore = GraphicPack->Header.Count;
+    DelayedProgress progress(this, QStringLiteral("Добавление картинок..."), CancelText);
     try {
-        for (const QString &file : files)
-            addPictureFile(file);
+        // Cancel stops before the next file; the files taken so far stay.
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (!progress.step(i, files.size(), QDir::toNativeSeparators(files[i])))
+                break;
+            addPictureFile(files[i]);
+        }
     } catch (...) {
         showAddedPictures(countBefore);
         throw;
     }
     showAddedPictures(countBefore);
+}
+
+void TFMain::addDroppedFiles(const QStringList &files)
+{
+    storePendingEdit();
+    addPictureFiles(files);
 }
 
 void TFMain::addPictureFile(const QString &file)

@@ -1,0 +1,229 @@
+// Files dropped onto the main window are added as Add picture adds them; long work shows a
+// progress dialog whose Cancel stops it and keeps what was done.
+
+#include "DelayedProgress.h"
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+using namespace MainWindowFixture;
+
+namespace {
+
+QList<int> packPicNos()
+{
+    QList<int> picNos;
+    for (const TPictureEntry &entry : GraphicPack->Entries())
+        picNos << entry.PicNo;
+    return picNos;
+}
+
+QWidget *dropTarget(const QString &name)
+{
+    if (name == QLatin1String("list"))
+        return FMain->ListViewItemList->viewport();
+    if (name == QLatin1String("author edit"))
+        return FMain->EditCopyright;
+    if (name == QLatin1String("panel"))
+        return FMain->GrpBoxProps;
+    return FMain;
+}
+
+// Drags `data` over `target` and drops it there, as Qt delivers a drag from another program.
+// Returns whether the drag was taken (the cursor shows that a drop is possible).
+bool dragAndDrop(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+{
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();  // the files are taken once the drop has finished
+    const bool taken = enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+    if (taken && drop.dropAction() != Qt::CopyAction)
+        qWarning("a drop taken as other than a copy");
+    return taken && drop.dropAction() == Qt::CopyAction;
+}
+
+} // namespace
+
+class TestDropAndProgress : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installQtRussianTranslation(); }
+    void init()
+    {
+        FDialogs = ScriptedDialogs::install();
+        startMainWindow();
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        for (int picNo = 1; picNo <= 5; ++picNo)
+            writePatch(path(picNo), quint16(picNo), 0, QByteArray(10 * picNo, 'x'));
+        QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
+    }
+    void cleanup()
+    {
+        DelayedProgress::setShowDelay(500);
+        stopMainWindow();
+        FDir.reset();
+    }
+
+    // A drop anywhere in the window adds the files in the drop's order, as Add picture does.
+    void dropAddsTheFiles_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("list") << "list";
+        QTest::newRow("author edit") << "author edit";
+        QTest::newRow("panel") << "panel";
+        QTest::newRow("window") << "window";
+    }
+    void dropAddsTheFiles()
+    {
+        QFETCH(QString, target);
+        const QString author = FMain->EditCopyright->text();
+
+        std::unique_ptr<QMimeData> data(files({3, 1, 2}));
+        QVERIFY(dragAndDrop(dropTarget(target), data.get()));
+
+        QCOMPARE(packPicNos(), (QList<int>{3, 1, 2}));
+        QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 3);
+        QVERIFY(PackModified);
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
+        QCOMPARE(FMain->EditCopyright->text(), author);  // not taken as text
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+    }
+
+    // What is not a set of local files is refused at once and adds nothing.
+    void dragsThatAreRefused_data()
+    {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("actions");
+
+        const QUrl local = QUrl::fromLocalFile(QStringLiteral("/tmp/a.wlt"));
+        const QUrl remote(QStringLiteral("https://example.org/a.wlt"));
+        QTest::newRow("text only") << QList<QUrl>{} << "/tmp/a.wlt" << int(Qt::CopyAction);
+        QTest::newRow("remote file") << QList<QUrl>{remote} << "" << int(Qt::CopyAction);
+        QTest::newRow("local and remote") << QList<QUrl>{local, remote} << "" << int(Qt::CopyAction);
+        QTest::newRow("move only") << QList<QUrl>{local} << "" << int(Qt::MoveAction);
+    }
+    void dragsThatAreRefused()
+    {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(int, actions);
+        auto *data = new QMimeData;
+        if (!urls.isEmpty())
+            data->setUrls(urls);
+        if (!text.isEmpty())
+            data->setText(text);
+        std::unique_ptr<QMimeData> owner(data);
+
+        QVERIFY(!dragAndDrop(FMain->ListViewItemList->viewport(), data, Qt::DropActions(actions)));
+        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QVERIFY(!PackModified);
+    }
+
+    // A drop while a dialog is open is refused.
+    void dropWhileADialogIsOpenIsRefused()
+    {
+        QDialog dialog(FMain);
+        dialog.setModal(true);
+        dialog.show();
+        QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+        std::unique_ptr<QMimeData> data(files({1}));
+        QVERIFY(!dragAndDrop(FMain->ListViewItemList->viewport(), data.get()));
+        QCOMPARE(GraphicPack->Header.Count, 0u);
+    }
+
+    // A folder among the dropped files fails as Add picture fails: the files before it stay
+    // and show, the error box names it, the files after it are not tried.
+    void droppedFolderFailsLikeAFile()
+    {
+        auto *data = files({1});
+        data->setUrls(data->urls() << QUrl::fromLocalFile(FDir->filePath(QStringLiteral("folder")))
+                                   << QUrl::fromLocalFile(path(2)));
+        std::unique_ptr<QMimeData> owner(data);
+
+        QVERIFY(dragAndDrop(FMain, data));
+
+        QCOMPARE(packPicNos(), QList<int>{1});
+        QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
+        QVERIFY(PackModified);
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        QCOMPARE(FDialogs->messageBoxes.first().text,
+                 QStringLiteral("Cannot open file %1.").arg(FDir->filePath(QStringLiteral("folder"))));
+    }
+
+    // A drop with the author still being typed stores it first, as Add picture does.
+    void dropStoresTheEditInProgress()
+    {
+        FMain->EditCopyright->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
+        FMain->EditCopyright->selectAll();
+        QTest::keyClicks(FMain->EditCopyright, QStringLiteral("abc"));
+        std::unique_ptr<QMimeData> data(files({1}));
+        QVERIFY(dragAndDrop(FMain->ListViewItemList->viewport(), data.get()));
+        QCOMPARE(AuthorText(GraphicPack->Author), QStringLiteral("abc"));
+        QCOMPARE(GraphicPack->Header.Count, 1u);
+    }
+
+    // Cancel in the progress dialog of Add picture stops before the next file: the files
+    // taken so far stay and show, and the flag is set.
+    void cancelStopsAddingAfterTheCurrentFile()
+    {
+        DelayedProgress::setShowDelay(0);
+        QString title;
+        QTimer::singleShot(0, FMain, [&title] {
+            auto *dialog = FMain->findChild<QProgressDialog *>();
+            QVERIFY(dialog && dialog->isVisible());
+            title = dialog->labelText();
+            dialog->cancel();
+        });
+        FDialogs->fileAnswers = {{path(1), path(2), path(3), path(4), path(5)}};
+
+        FMain->AAddFile->trigger();
+
+        QVERIFY2(title.startsWith(QStringLiteral("Добавление картинок...\n")), qPrintable(title));
+        const int added = int(GraphicPack->Header.Count);
+        QVERIFY2(added >= 1 && added < 5, qPrintable(QString::number(added)));
+        QCOMPARE(packPicNos(), QList<int>({1, 2, 3, 4, 5}).mid(0, added));
+        QCOMPARE(FMain->ListViewItemList->model()->rowCount(), added);
+        QVERIFY(PackModified);
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+        QVERIFY(!FMain->findChild<QProgressDialog *>());
+    }
+
+private:
+    QString path(int picNo) const { return FDir->filePath(QStringLiteral("p%1.wlt").arg(picNo)); }
+
+    QMimeData *files(const QList<int> &picNos) const
+    {
+        auto *data = new QMimeData;
+        QList<QUrl> urls;
+        for (const int picNo : picNos)
+            urls << QUrl::fromLocalFile(path(picNo));
+        data->setUrls(urls);
+        return data;
+    }
+
+    ScriptedDialogs *FDialogs = nullptr;
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+ZMR_MAIN_WINDOW_TEST_MAIN(TestDropAndProgress)
+#include "tst_drop_and_progress.moc"
