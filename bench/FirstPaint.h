@@ -1,9 +1,10 @@
 #pragma once
 
 // Start-up measuring: once `window` has been painted for the first time and its picture has
-// gone to the window system, prints the wall-clock time (CLOCK_REALTIME, nanoseconds) and the
-// window's size, and quits the application. The caller notes the time before starting the
-// program; the difference is the time to the first painted window.
+// gone to the window system, prints the wall-clock time (CLOCK_REALTIME, nanoseconds), the
+// window's size and the processor time the process has used so far (milliseconds, user and
+// system, all threads), and quits the application. The caller notes the time before starting
+// the program; the difference is the time to the first painted window.
 
 #include <QApplication>
 #include <QEvent>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <ctime>
+
+#include <sys/resource.h>
 
 class FirstPaint : public QObject
 {
@@ -34,8 +37,12 @@ private:
     {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        std::printf("%lld %dx%d\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                    FWindow->width(), FWindow->height());
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                             + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        std::printf("%lld %dx%d %.1f\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                    FWindow->width(), FWindow->height(), cpuMs);
         std::fflush(stdout);
         QApplication::quit();
     }

@@ -46,7 +46,6 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TF
     FUi->SpdBtnOK->setPalette(buttonPalette);
 
     applyTitleColours();
-    loadPictures();
 
     for (QWidget *handle : {static_cast<QWidget *>(FUi->ShBackGnd), static_cast<QWidget *>(FUi->ImgLogo),
                             static_cast<QWidget *>(FUi->StaticText1)})
@@ -97,6 +96,11 @@ void TFAbout::setVisible(bool visible)
 void TFAbout::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The pictures are drawn on the first showing, not while the program starts.
+    if (!FPicturesLoaded) {
+        FPicturesLoaded = true;
+        loadPictures();
+    }
     if (!event->spontaneous())
         FormActivate();
 }

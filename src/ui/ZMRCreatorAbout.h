@@ -51,6 +51,7 @@ private:
 
     std::unique_ptr<Ui::TFAbout> FUi;
     bool FPlaced = false;
+    bool FPicturesLoaded = false;
     // While the window follows the mouse by itself: the mouse position less the window's.
     std::optional<QPoint> FDragOffset;
 };

@@ -242,6 +242,24 @@ private slots:
             QCOMPARE(actual.name(QColor::HexArgb), colour.name(QColor::HexArgb));
     }
 
+    // The logo and the button's glyph are drawn from the first showing on (they are made when
+    // the box first shows, not while the program starts).
+    void picturesShownFromTheFirstShowing()
+    {
+        TFAbout box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QLabel *logo = child<QLabel>(box, "ImgLogo");
+        QCOMPARE(logo->pixmap().deviceIndependentSize().toSize(), QSize(100, 100));
+        QVERIFY(!child<QToolButton>(box, "SpdBtnOK")->icon().isNull());
+        const QImage image = box.grab().toImage();
+        int painted = 0;
+        for (int y = 45; y < 145; ++y)
+            for (int x = 10; x < 110; ++x)
+                painted += image.pixelColor(x, y) != QColor(0x80, 0x80, 0x80);
+        QVERIFY2(painted > 100 * 100 / 4, qPrintable(QString::number(painted)));
+    }
+
     void firstShowingCentredOverOwner_data()
     {
         QTest::addColumn<QRect>("owner");
