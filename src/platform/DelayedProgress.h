@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -28,4 +29,5 @@ public:
 private:
     std::unique_ptr<QProgressDialog> FDialog;
     QString FTitle;
+    QElapsedTimer FLastUpdate;
 };

@@ -1,0 +1,128 @@
+// Adding pictures through the main window's own Add picture command, progress dialog included,
+// against `cat` of the same files.
+//
+// AddPictures/1000x1MiB: 1,000 patches of 1 MiB of picture data are chosen in the (scripted)
+// Add picture dialog of a real main window on Qt's offscreen platform; each iteration imports
+// all of them into an empty package and rebuilds the list. `cat_s` is `cat` of the same files
+// to /dev/null, timed in the same run, so the ratio `add_per_cat` compares like with like.
+//
+// Temporary files go to the system's temporary folder (TMPDIR), about 1 GiB, removed afterwards.
+
+#include "Application.h"
+#include "StartUp.h"
+#include "StartUpLook.h"
+#include "ZMRcreator_M.h"
+
+#include "../tests/support/ScriptedDialogs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr int PatchCount = 1000;
+constexpr qsizetype PatchDataSize = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+QStringList writePatches(const QTemporaryDir &dir)
+{
+    QStringList paths;
+    QByteArray patch(32 + PatchDataSize, '\x5A');
+    for (int i = 0; i < PatchCount; ++i) {
+        paths << dir.filePath(QStringLiteral("p%1.wlt").arg(i));
+        QFile file(paths.last());
+        if (!file.open(QIODevice::WriteOnly) || file.write(patch) != patch.size())
+            qFatal("cannot write the patches");
+    }
+    return paths;
+}
+
+// `cat` of the files to /dev/null, in seconds.
+double catSeconds(const QStringList &paths)
+{
+    std::vector<QByteArray> arguments{QByteArrayLiteral("cat")};
+    for (const QString &path : paths)
+        arguments.push_back(QFile::encodeName(path));
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const Clock::time_point start = Clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ) != 0)
+        qFatal("cannot start cat");
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = secondsSince(start);
+    posix_spawn_file_actions_destroy(&actions);
+    return seconds;
+}
+
+void AddPictures(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QStringList paths = writePatches(dir);
+    ScriptedDialogs *dialogs = ScriptedDialogs::install();
+    CreateForms();
+    QCoreApplication::processEvents();
+    catSeconds(paths);  // the files in the page cache for both
+
+    double addTotal = 0;
+    double catTotal = 0;
+    for (auto _ : state) {
+        NewPackage();
+        FMain->RefreshItemList();
+        dialogs->fileAnswers = {paths};
+        const Clock::time_point start = Clock::now();
+        FMain->AAddFile->trigger();
+        const double seconds = secondsSince(start);
+        if (GraphicPack->Header.Count != PatchCount)
+            state.SkipWithError("not every patch was added");
+        state.SetIterationTime(seconds);
+        addTotal += seconds;
+        catTotal += catSeconds(paths);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["add_s"] = addTotal / iterations;
+    state.counters["cat_s"] = catTotal / iterations;
+    state.counters["add_per_cat"] = addTotal / catTotal;
+    DestroyForms();
+}
+BENCHMARK(AddPictures)->Name("AddPictures/1000x1MiB")->UseManualTime()->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    SetUpStartUpLook();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
