@@ -237,10 +237,21 @@ void TItemDrawer::HookMenus()
         QWidget *menu = FindMenu(name);
         if (!menu)
             continue;
+        measureBarInItemFont(menu);
         // The menu's own items stand for its root item, which Qt does not have.
         for (QAction *item : menu->actions())
             HookItem(item, this);
     }
+}
+
+void TItemDrawer::measureBarInItemFont(QWidget *menu)
+{
+    auto *bar = qobject_cast<OwnerDrawMenuBar *>(menu);
+    if (!bar)
+        return;
+    const QPointer<TItemDrawer> drawer(this);
+    // Without bold: a default item's caption is measured like the others.
+    bar->setItemFontSource([drawer, bar] { return drawer ? drawer->GetItemFont() : bar->font(); });
 }
 
 TColor TItemDrawer::GetRoleColor(TItemColorRole role) const

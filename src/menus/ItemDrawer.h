@@ -171,6 +171,8 @@ private:
     QImage pictureFor(const QAction *item, bool selected, int &raise, TCanvas &canvas, int gutter,
                       int middle, const TRect &rect);
     void giveItemFont(TCanvas &canvas, const QAction *item);
+    // A menu bar measures its items in the font in use, as the renderer draws their captions.
+    void measureBarInItemFont(QWidget *menu);
 
     bool FUseSystemColors = true;
     bool FImageShadows = true;

@@ -306,3 +306,27 @@ void OwnerDrawMenuBar::initStyleOption(QStyleOptionMenuItem *option, const QActi
     QMenuBar::initStyleOption(option, action);
     FStyledAction = action;
 }
+
+void OwnerDrawMenuBar::setItemFontSource(TItemFontSource source)
+{
+    FItemFontSource = std::move(source);
+    refreshItemFont();
+}
+
+void OwnerDrawMenuBar::refreshItemFont()
+{
+    if (!FItemFontSource)
+        return;
+    const QFont itemFont = FItemFontSource();
+    if (FItemFont && *FItemFont == itemFont)
+        return;
+    FItemFont = itemFont;
+    // Qt lays the bar's items out in the bar's own font.
+    setFont(itemFont);
+}
+
+void OwnerDrawMenuBar::paintEvent(QPaintEvent *event)
+{
+    refreshItemFont();
+    QMenuBar::paintEvent(event);
+}

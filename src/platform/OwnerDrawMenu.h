@@ -12,6 +12,7 @@
 #include <QMenuBar>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QStyleOptionMenuItem;
@@ -77,6 +78,9 @@ private:
     mutable const QAction *FStyledAction = nullptr;
 };
 
+// The font that the captions of a menu bar's items are drawn in.
+using TItemFontSource = std::function<QFont()>;
+
 class OwnerDrawMenuBar : public QMenuBar
 {
     Q_OBJECT
@@ -89,10 +93,19 @@ public:
     void setOwnerDraw(bool ownerDraw) { FOwnerDraw = ownerDraw; }
     const QAction *styledAction() const { return FStyledAction; }
 
+    // The bar measures its items in the font their captions are drawn in, asked anew before
+    // every painting of the bar, so that a change of that font re-measures the items.
+    void setItemFontSource(TItemFontSource source);
+    // Takes the source's font now; nothing when it is unchanged or there is no source.
+    void refreshItemFont();
+
 protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool FOwnerDraw = false;
     mutable const QAction *FStyledAction = nullptr;
+    TItemFontSource FItemFontSource;
+    std::optional<QFont> FItemFont;
 };

@@ -193,17 +193,26 @@ void TFMain::setUpWindow()
             ApplyHint(widget, hint.toString());
     }
 
+    fitClientArea();
+    resize(minimumSize());
+    ListViewItemList->setFocus(Qt::OtherFocusReason);
+}
+
+void TFMain::fitClientArea()
+{
     // Qt sizes the window without its frame, so the layout's client area is what is fixed
     // here: 402 wide, and the menu bar plus 331 high. The window's layout gives the menu bar
     // its height for the window's width, which in some styles differs from its size hint.
+    // That height follows the font the bar's items are measured in; a window at its minimum
+    // size stays there.
     int menuBarHeight = MainMenuMainForm->heightForWidth(ClientWidth);
     if (menuBarHeight < 0)
         menuBarHeight = MainMenuMainForm->sizeHint().height();
     const QSize clientSize(ClientWidth, menuBarHeight + ClientHeightBelowMenu);
+    const bool atMinimum = size() == minimumSize();
     setMinimumSize(clientSize);
-    resize(clientSize);
-
-    ListViewItemList->setFocus(Qt::OtherFocusReason);
+    if (atMinimum)
+        resize(clientSize);
 }
 
 void TFMain::setUpCommands()
@@ -361,6 +370,10 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
+        return false;
+    }
+    if (watched == MainMenuMainForm && event->type() == QEvent::Resize) {
+        fitClientArea();
         return false;
     }
     if (watched == N1 || watched == N3 || watched == N6)

@@ -140,6 +140,7 @@ protected:
 private:
     void takeComponents();
     void setUpWindow();
+    void fitClientArea();
     void setUpCommands();
     void setUpToolBar();
     void setUpMenu();
