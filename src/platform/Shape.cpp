@@ -1,9 +1,9 @@
 #include "Shape.h"
 
 #include <QPainter>
-#include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 TShape::TShape(QWidget *parent) : QWidget(parent) {}
 
@@ -49,22 +49,53 @@ int TShape::cornerDiameter() const
     return std::max(std::min(figureWidth, figureHeight), 0) / 4;
 }
 
+namespace {
+
+// The pixels of `region` whose neighbours to the left, right, top and bottom lie in it too.
+QRegion eroded(const QRegion &region)
+{
+    return region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1)
+           & region.translated(0, -1);
+}
+
+void fillRegion(QPainter &painter, const QRegion &region, const QColor &color)
+{
+    for (const QRect &rect : region)
+        painter.fillRect(rect, color);
+}
+
+} // namespace
+
+QRegion TShape::figureRegion() const
+{
+    const int w = width();
+    const int h = height();
+    if (FShape == Rectangle || w <= 0 || h <= 0)
+        return QRegion(rect());
+    // Row by row, the pixels whose centres lie inside the rounded outline; the corner arcs
+    // are circles of the corner diameter, mirrored so that all four corners are alike.
+    const double radius = cornerDiameter() / 2.0;
+    QRegion region;
+    for (int y = 0; y < h; ++y) {
+        const double fromEdge = std::min(y, h - 1 - y) + 0.5;
+        int inset = 0;
+        if (fromEdge < radius) {
+            const double dy = radius - fromEdge;
+            inset = int(std::ceil(radius - std::sqrt(radius * radius - dy * dy) - 0.5));
+        }
+        if (w - 2 * inset > 0)
+            region += QRect(inset, y, w - 2 * inset, 1);
+    }
+    return region;
+}
+
 void TShape::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(FBrushColor);
-    if (FPenWidth > 0)
-        painter.setPen(QPen(FPenColor, FPenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    else
-        painter.setPen(Qt::NoPen);
-    // The pen's middle runs half a pen width inside the edge, so the outline stays inside.
-    const qreal inset = FPenWidth / 2.0;
-    const QRectF figure = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    if (FShape == RoundRect) {
-        const qreal radius = cornerDiameter() / 2.0;
-        painter.drawRoundedRect(figure, radius, radius);
-    } else {
-        painter.drawRect(figure);
-    }
+    const QRegion figure = figureRegion();
+    QRegion inside = figure;
+    for (int ring = 0; ring < FPenWidth; ++ring)
+        inside = eroded(inside);
+    fillRegion(painter, figure - inside, FPenColor);
+    fillRegion(painter, inside, FBrushColor);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 // A filled figure with an outline, drawn over the whole widget: a rectangle or a rectangle
-// with rounded corners whose corner ellipse is a quarter of the figure's shorter side.
+// with rounded corners whose corner ellipse is a quarter of the figure's shorter side. The
+// figure is a set of whole pixels, in device-independent pixels, so that a window can be
+// shaped by it at any scale: nothing is antialiased, and the outline is the figure's outer
+// ring of pixels, the pen width deep.
 class TShape : public QWidget
 {
     Q_OBJECT
@@ -30,6 +34,8 @@ public:
 
     // The width and height of the ellipse that rounds each corner of a RoundRect.
     int cornerDiameter() const;
+    // The pixels the figure covers, outline included, in the widget's coordinates.
+    QRegion figureRegion() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "Forms.h"
 #include "RtfReader.h"
+#include "Shape.h"
 
 #include <QFile>
 #include <QIcon>
@@ -23,6 +24,7 @@ const QString AboutTextResource = QStringLiteral(":/INFO");
 const QString LogoResource = QStringLiteral(":/icons/Logo.svg");
 const QString OkGlyphResource = QStringLiteral(":/icons/OkGlyph.svg");
 
+const QColor AquaColour(0x00, 0xFF, 0xFF);
 const QColor SilverColour(0xC0, 0xC0, 0xC0);
 const QColor GreenColour(0x00, 0x80, 0x00);
 
@@ -33,8 +35,12 @@ TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TF
     Screen::AddForm(this);
     FUi->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    // Only the rounded body is painted; the corners outside it stay transparent.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The window is its rounded body: the corners outside it are not part of the window and
+    // show what lies beneath, with or without a compositor, at any scale.
+    setMask(FUi->ShBackGnd->figureRegion().translated(FUi->ShBackGnd->pos()));
+    QPalette boxPalette = palette();
+    boxPalette.setColor(QPalette::Window, AquaColour);
+    setPalette(boxPalette);
 
     QPalette infoPalette = FUi->REInfo->palette();
     infoPalette.setColor(QPalette::Base, SilverColour);

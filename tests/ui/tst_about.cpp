@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -40,6 +41,18 @@ void dragBy(QWidget *handle, QPoint from, QPoint distance)
     QTest::mousePress(handle, Qt::LeftButton, {}, from);
     QTest::mouseMove(handle, from + distance);
     QTest::mouseRelease(handle, Qt::LeftButton, {}, from + distance);
+}
+
+// The device-independent pixel that a device pixel belongs to at a scale: Qt rounds the
+// edges of scaled rectangles, of the window mask as of what is painted, to whole pixels.
+int logicalPixel(int device, qreal scale)
+{
+    int logical = int(device / scale);
+    while (qRound((logical + 1) * scale) <= device)
+        ++logical;
+    while (logical > 0 && qRound(logical * scale) > device)
+        --logical;
+    return logical;
 }
 
 } // namespace
@@ -81,7 +94,7 @@ private slots:
         QCOMPARE(box.minimumSize(), QSize(404, 231));
         QCOMPARE(box.maximumSize(), QSize(404, 231));
         QVERIFY(box.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QVERIFY(box.testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(box.palette().color(QPalette::Window), QColor(0x00, 0xFF, 0xFF));
         QCOMPARE(box.font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(box.font().pointSize(), 8);
 
@@ -214,12 +227,6 @@ private slots:
     {
         QTest::addColumn<QPoint>("pixel");
         QTest::addColumn<QColor>("colour");
-        const QColor transparent(0, 0, 0, 0);
-        QTest::newRow("top left corner") << QPoint(0, 0) << transparent;
-        QTest::newRow("top right corner") << QPoint(403, 0) << transparent;
-        QTest::newRow("bottom left corner") << QPoint(0, 230) << transparent;
-        QTest::newRow("bottom right corner") << QPoint(403, 230) << transparent;
-        QTest::newRow("inside a corner's square") << QPoint(5, 5) << transparent;
         QTest::newRow("top outline") << QPoint(202, 0) << QColor(Qt::black);
         QTest::newRow("left outline") << QPoint(0, 115) << QColor(Qt::black);
         QTest::newRow("bottom outline") << QPoint(60, 230) << QColor(Qt::black);
@@ -235,11 +242,71 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QImage image = box.grab().toImage();
         QCOMPARE(image.size(), QSize(404, 231));
-        const QColor actual = image.pixelColor(pixel);
-        if (colour.alpha() == 0)
-            QCOMPARE(actual.alpha(), 0);
-        else
-            QCOMPARE(actual.name(QColor::HexArgb), colour.name(QColor::HexArgb));
+        QCOMPARE(image.pixelColor(pixel).name(QColor::HexArgb), colour.name(QColor::HexArgb));
+    }
+
+    void maskIsTheRoundedBody()
+    {
+        // The window is exactly the pixels whose centres lie inside the rounded rectangle
+        // (corner ellipse 57 pixels): the corners outside it are not part of the window.
+        TFAbout box;
+        const QRegion mask = box.mask();
+        QPainterPath body;
+        body.addRoundedRect(QRectF(0, 0, 404, 231), 28.5, 28.5);
+        QStringList wrong;
+        for (int y = 0; y < 231; ++y) {
+            for (int x = 0; x < 404; ++x) {
+                if (mask.contains(QPoint(x, y)) != body.contains(QPointF(x + 0.5, y + 0.5)))
+                    wrong << QStringLiteral("(%1, %2)").arg(x).arg(y);
+            }
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(u' ')));
+        QCOMPARE(mask.boundingRect(), QRect(0, 0, 404, 231));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(403, 0), QPoint(0, 230), QPoint(403, 230)})
+            QVERIFY(!mask.contains(corner));
+        // The four corners are alike.
+        QTransform mirrorX = QTransform::fromTranslate(404, 0).scale(-1, 1);
+        QTransform mirrorY = QTransform::fromTranslate(0, 231).scale(1, -1);
+        QCOMPARE(mirrorX.map(mask), mask);
+        QCOMPARE(mirrorY.map(mask), mask);
+    }
+
+    void bodyCoversItsMaskAtEveryScale_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("150 %") << 1.5;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void bodyCoversItsMaskAtEveryScale()
+    {
+        // Painted at the scale, every device pixel of the window is the body: the window's
+        // own background (the aqua of the colour key) shows nowhere, and the outline's
+        // pixels are solid black, not blended into the background.
+        QFETCH(qreal, scale);
+        TFAbout box;
+        const QRegion mask = box.mask();
+        const QRegion outline = mask - (mask & mask.translated(1, 0) & mask.translated(-1, 0)
+                                        & mask.translated(0, 1) & mask.translated(0, -1));
+        QImage image(QSize(404, 231) * scale, QImage::Format_RGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::magenta);
+        box.render(&image);
+        const QColor aqua(0x00, 0xFF, 0xFF);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint logical(logicalPixel(x, scale), logicalPixel(y, scale));
+                if (!mask.contains(logical))
+                    continue;
+                const QColor colour = image.pixelColor(x, y);
+                QVERIFY2(colour != aqua && colour != QColor(Qt::magenta),
+                         qPrintable(QStringLiteral("device pixel (%1, %2)").arg(x).arg(y)));
+                if (outline.contains(logical))
+                    QVERIFY2(colour == QColor(Qt::black),
+                             qPrintable(QStringLiteral("outline at device pixel (%1, %2) is %3")
+                                            .arg(x).arg(y).arg(colour.name())));
+            }
+        }
     }
 
     // The logo and the button's glyph are drawn from the first showing on (they are made when
