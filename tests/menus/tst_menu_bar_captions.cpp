@@ -1,16 +1,14 @@
 // The main menu bar's captions fit their items: the bar measures its items in the font the
-// renderer draws their captions in, in the program's start-up look, and again after the
-// renderer's font or the system menu font changes. Each caption's ink is read from the bar's
-// picture in the normal, hot and open looks.
+// renderer draws their captions in, in the program's start-up look (set up by the fixture's
+// main), and again after the renderer's font or the system menu font changes. Each caption's
+// ink is read from the bar's picture in the normal, hot and open looks.
 
 #include "../ui/MainWindowFixture.h"
 
-#include "Fonts.h"
 #include "ItemDrawer.h"
 
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyleFactory>
 #include <QTreeView>
 
 using namespace MainWindowFixture;
@@ -80,13 +78,7 @@ class TestMenuBarCaptions : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The program's start-up look.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-        InstallFontSubstitutes();
-        FSystemMenuFont = QApplication::font("QMenu");
-    }
+    void initTestCase() { FSystemMenuFont = QApplication::font("QMenu"); }
 
     void init()
     {
