@@ -1,26 +1,18 @@
 #include "ZMR.h"
 
+#include "PackageWriter.h"
+#include "PatchFile.h"
 #include "Streams.h"
 #include "StringTable.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace {
-
-constexpr std::uint32_t RecordSize = 16;           // header, entry and author block alike
-constexpr qint64 PatchHeaderSize = 32;
-constexpr qint64 PatchNumberOffset = 16;
-constexpr qint64 PatchPitDataOffset = 20;
-constexpr qint64 MaxFileLength = std::numeric_limits<std::uint32_t>::max();
 
 constexpr const char *AuthorCodePage = "windows-1251";
 
@@ -30,18 +22,6 @@ constexpr TAuthorBlock DefaultAuthor = {'K', 'o', 'r', 'v', 'e', 'l', '\xAE', ' 
 
 const char *const SizeChangeRefused =
     "Размер картинки менять нельзя: он задан её данными (%1 байт, в записи %2)";
-const char *const PackageTooLarge =
-    "Пакет не поместится в файл: его длина %1 байт больше предельной %2 байт";
-const char *const PatchTooLarge =
-    "Файл-патч слишком велик: %1 байт данных картинки больше предельных %2 байт";
-
-template <typename T>
-T readLittleEndian(const char *bytes)
-{
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 // Makes room for one more element, growing geometrically so that appends stay cheap.
 template <typename T>
@@ -103,7 +83,7 @@ std::uint32_t TGraphicPack::GetDataOffset(std::uint32_t index) const
 {
     if (index > FEntries.size())
         RaiseGraphPackError(LoadStr(SIndexOutOfRange));
-    std::uint32_t offset = RecordSize * Header.Count + 2 * RecordSize;
+    std::uint32_t offset = PackageDataStart(Header.Count);
     for (std::uint32_t i = 0; i < index; ++i)
         offset += FEntries[i].Size;
     return offset;
@@ -134,67 +114,22 @@ void TGraphicPack::LoadFromFile(const QString &)
     RaiseGraphPackError(LoadStr(SMethodNotImplemented));
 }
 
-void TGraphicPack::checkFileLengthFits() const
+bool TGraphicPack::SaveToFile(const QString &fileName, const SaveProgress &progress)
 {
-    qint64 length = qint64(RecordSize) * (qint64(FEntries.size()) + 2);
-    for (const TPictureEntry &entry : FEntries)
-        length += entry.Size;
-    if (length > MaxFileLength)
-        RaiseGraphPackError(QString::fromUtf8(PackageTooLarge).arg(length).arg(MaxFileLength));
-}
-
-void TGraphicPack::SaveToFile(const QString &fileName)
-{
-    checkFileLengthFits();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFCreateError(fileName);
-
-    WriteBuffer(file, &Header, sizeof Header);
-    // A running sum gives each entry the value of GetDataOffset(i) without summing the sizes
-    // anew for every entry.
-    std::uint32_t offset = GetDataOffset(0);
-    for (TPictureEntry &entry : FEntries) {
-        entry.Offset = offset;
-        offset += entry.Size;
-        WriteBuffer(file, &entry, sizeof entry);
-    }
-    WriteBuffer(file, Author.data(), qint64(Author.size()));
-    for (std::size_t i = 0; i < FBlocks.size(); ++i)
-        WriteBuffer(file, FBlocks[i].constData(), FEntries[i].Size);
-
-    // The last buffered bytes reach the file only when it is flushed. QSaveFile::commit()
-    // flushes too but, in Qt 6.4, does not look at that flush's result and would put a cut-off
-    // file in place of the target, so the flush is done and checked here.
-    if (!file.flush() || !file.commit())
-        throw EWriteError();
+    const auto writeBlock = [this](std::size_t index, PackageOutput &output) {
+        output.write(FBlocks[index].constData(), FEntries[index].Size);
+    };
+    return WritePackage(fileName, Header, FEntries, Author, writeBlock, progress);
 }
 
 void TGraphicPack::AddFromStream(QIODevice &stream)
 {
     if (!stream.isReadable() || stream.isSequential() || !stream.seek(0))
         throw EReadError();
-    const qint64 length = stream.size();
-    if (length < PatchHeaderSize)
-        throw EReadError();
-    const qint64 dataLength = length - PatchHeaderSize;
-    if (dataLength > std::numeric_limits<std::uint32_t>::max()) {
-        RaiseGraphPackError(QString::fromUtf8(PatchTooLarge)
-                                .arg(dataLength)
-                                .arg(std::numeric_limits<std::uint32_t>::max()));
-    }
-
-    char header[PatchHeaderSize];
-    ReadBuffer(stream, header, PatchHeaderSize);
+    const TPictureEntry entry = ReadPatchHeader(stream, stream.size());
     // The data goes straight from the stream into the new block: no further copy is held.
-    QByteArray block(dataLength, Qt::Uninitialized);
-    ReadBuffer(stream, block.data(), dataLength);
-
-    TPictureEntry entry{};
-    entry.PicNo = readLittleEndian<std::uint16_t>(header + PatchNumberOffset);
-    entry.Activity = ImportedPictureActivity;
-    entry.PitData = readLittleEndian<std::uint32_t>(header + PatchPitDataOffset);
-    entry.Size = std::uint32_t(dataLength);
+    QByteArray block(entry.Size, Qt::Uninitialized);
+    ReadBuffer(stream, block.data(), entry.Size);
     appendPicture(entry, std::move(block));
 }
 
@@ -213,18 +148,14 @@ void TGraphicPack::appendPicture(const TPictureEntry &entry, QByteArray block)
 
 void TGraphicPack::AddFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName);
+    QFile file;
+    OpenPatchFile(file, fileName);
     if (!file.isSequential()) {
         AddFromStream(file);
         return;
     }
-    // A pipe or a device cannot seek: import from an in-memory image of what it delivers.
-    QByteArray image = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EReadError();
-    QBuffer buffer(&image);
-    buffer.open(QIODevice::ReadOnly);
-    AddFromStream(buffer);
+    // A pipe or a device cannot seek nor tell its length: its data is read to its end
+    // straight into the new block, cut off at the largest block an entry can describe.
+    StreamedPatch patch = ReadStreamedPatch(file);
+    appendPicture(patch.Entry, std::move(patch.Data));
 }

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QIODevice;
@@ -72,6 +73,10 @@ std::uint16_t EncodeActivity(bool global, const TProfileFlags &profiles);
 void DecodeActivity(std::uint16_t activity, bool &global, TProfileFlags &profiles);
 std::uint32_t SwapHalves(std::uint32_t value);
 
+// Told the bytes written so far and the file's total every few MiB while a package is saved;
+// returning false stops the save.
+using SaveProgress = std::function<bool(qint64 written, qint64 total)>;
+
 class TGraphicPack
 {
 public:
@@ -94,8 +99,10 @@ public:
     // Reading packages is not provided: always raises "Метод не реализован".
     void LoadFromFile(const QString &fileName);
     // Writes the package file, storing every computed Offset into its entry. The target is
-    // replaced only once the whole file has been written.
-    void SaveToFile(const QString &fileName);
+    // replaced only once the whole file has been written; it must be a regular file or not
+    // exist yet, and a replaced file keeps its mode, owner and group. Returns true when
+    // written, false when `progress` stopped the save: the target is then left as it was.
+    bool SaveToFile(const QString &fileName, const SaveProgress &progress = {});
     // Appends one picture from a picture patch: the stream's whole content from its first
     // byte; the stream is left at its end. The package is unchanged when the import fails.
     void AddFromStream(QIODevice &stream);
@@ -103,7 +110,6 @@ public:
 
 private:
     void appendPicture(const TPictureEntry &entry, QByteArray block);
-    void checkFileLengthFits() const;
 
     std::vector<TPictureEntry> FEntries;
     std::vector<QByteArray> FBlocks;

@@ -1,0 +1,127 @@
+#include "PackageWriter.h"
+
+#include "SafeFileWriter.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t RecordSize = 16;  // header, entry and author block alike
+constexpr qint64 MaxFileLength = std::numeric_limits<std::uint32_t>::max();
+constexpr qint64 ProgressStep = qint64(4) << 20;
+
+const char *const PackageTooLarge =
+    "Пакет не поместится в файл: его длина %1 байт больше предельной %2 байт";
+
+// Thrown through the block writers when the progress callback asks to stop.
+struct SaveCancelled
+{
+};
+
+template <typename Record>
+const char *bytesOf(const Record &record)
+{
+    return reinterpret_cast<const char *>(&record);
+}
+
+} // namespace
+
+std::uint32_t PackageDataStart(std::uint32_t count)
+{
+    return RecordSize * count + 2 * RecordSize;
+}
+
+qint64 PackageFileLength(const std::vector<TPictureEntry> &entries)
+{
+    qint64 length = qint64(RecordSize) * (qint64(entries.size()) + 2);
+    for (const TPictureEntry &entry : entries)
+        length += entry.Size;
+    if (length > MaxFileLength)
+        RaiseGraphPackError(QString::fromUtf8(PackageTooLarge).arg(length).arg(MaxFileLength));
+    return length;
+}
+
+void StorePackageOffsets(std::uint32_t count, std::vector<TPictureEntry> &entries)
+{
+    std::uint32_t offset = PackageDataStart(count);
+    for (TPictureEntry &entry : entries) {
+        entry.Offset = offset;
+        offset += entry.Size;
+    }
+}
+
+PackageOutput::PackageOutput(SafeFileWriter &file, qint64 total, const SaveProgress &progress)
+    : FFile(file), FTotal(total), FProgress(progress)
+{
+}
+
+void PackageOutput::write(const char *data, qint64 length)
+{
+    while (length > 0) {
+        const qint64 part = std::min(length, untilNextReport());
+        FFile.write(data, part);
+        data += part;
+        length -= part;
+        advance(part);
+    }
+}
+
+void PackageOutput::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
+{
+    while (length > 0) {
+        const qint64 part = std::min(length, untilNextReport());
+        FFile.copyFrom(source, offset, part);
+        offset += part;
+        length -= part;
+        advance(part);
+    }
+}
+
+qint64 PackageOutput::untilNextReport() const
+{
+    return ProgressStep - FWritten % ProgressStep;
+}
+
+void PackageOutput::advance(qint64 length)
+{
+    FWritten += length;
+    if (FWritten % ProgressStep == 0)
+        report();
+}
+
+void PackageOutput::report()
+{
+    if (FProgress && !FProgress(FWritten, FTotal))
+        throw SaveCancelled();
+}
+
+bool WritePackage(const QString &fileName, const TPackHeader &header,
+                  std::vector<TPictureEntry> &entries, const TAuthorBlock &author,
+                  const BlockWriter &writeBlock, const SaveProgress &progress)
+{
+    const qint64 total = PackageFileLength(entries);
+    SafeFileWriter file(fileName);
+    StorePackageOffsets(header.Count, entries);
+    PackageOutput output(file, total, progress);
+    try {
+        output.report();
+        output.write(bytesOf(header), sizeof header);
+        output.write(reinterpret_cast<const char *>(entries.data()),
+                     qint64(sizeof(TPictureEntry) * entries.size()));
+        output.write(author.data(), qint64(author.size()));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const qint64 blockEnd = output.written() + entries[i].Size;
+            writeBlock(i, output);
+            if (output.written() != blockEnd)
+                throw EWriteError();
+        }
+        if (total % ProgressStep != 0)
+            output.report();
+    } catch (const SaveCancelled &) {
+        file.cancel();
+        return false;
+    }
+    file.commit();
+    return true;
+}

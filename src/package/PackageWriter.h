@@ -1,0 +1,60 @@
+#pragma once
+
+// The package file's layout and its writer, shared by TGraphicPack::SaveToFile, which writes
+// the blocks it holds, and zmrpack's build, which copies them straight from the patch files.
+
+#include "ZMR.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QFileDevice;
+class SafeFileWriter;
+
+// Where the data blocks begin: after the header, `count` entries and the author block.
+std::uint32_t PackageDataStart(std::uint32_t count);
+
+// The length of the file that holds these entries and their blocks. Raises the package error
+// for a file that would pass 4 GiB - 1 bytes, so that offsets would wrap.
+qint64 PackageFileLength(const std::vector<TPictureEntry> &entries);
+
+// Stores into each entry's Offset where its block goes, the table counted as `count` entries
+// long (GetDataOffset of each index, worked out as a running sum).
+void StorePackageOffsets(std::uint32_t count, std::vector<TPictureEntry> &entries);
+
+// The output a block is written into: counts the bytes and reports progress every few MiB.
+class PackageOutput
+{
+public:
+    PackageOutput(SafeFileWriter &file, qint64 total, const SaveProgress &progress);
+
+    void write(const char *data, qint64 length);
+    // Copies `length` bytes of `source` from its byte `offset` on.
+    void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
+    qint64 written() const { return FWritten; }
+    // Reports the bytes written so far; stops the save when the progress callback says so.
+    void report();
+
+private:
+    void advance(qint64 length);
+    qint64 untilNextReport() const;
+
+    SafeFileWriter &FFile;
+    qint64 FTotal;
+    const SaveProgress &FProgress;
+    qint64 FWritten = 0;
+};
+
+// Writes block `index`, exactly the Size of its entry, into the output.
+using BlockWriter = std::function<void(std::size_t index, PackageOutput &output)>;
+
+// Writes a package file: header, entry table with the offsets of StorePackageOffsets, author
+// block, then every block through `writeBlock`. A package too large for its offsets is
+// refused before the file is created; the target is replaced only once the whole file has
+// been written. Returns false, the target untouched, when `progress` returned false.
+bool WritePackage(const QString &fileName, const TPackHeader &header,
+                  std::vector<TPictureEntry> &entries, const TAuthorBlock &author,
+                  const BlockWriter &writeBlock, const SaveProgress &progress);

@@ -1,0 +1,71 @@
+#include "PatchFile.h"
+
+#include "Streams.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+constexpr qint64 PatchHeaderSize = 32;
+constexpr qint64 PatchNumberOffset = 16;
+constexpr qint64 PatchPitDataOffset = 20;
+
+const char *const PatchTooLarge =
+    "Файл-патч слишком велик: %1 байт данных картинки больше предельных %2 байт";
+
+template <typename T>
+T readLittleEndian(const char *bytes)
+{
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+[[noreturn]] void refuseTooLarge(qint64 dataLength)
+{
+    RaiseGraphPackError(QString::fromUtf8(PatchTooLarge).arg(dataLength).arg(MaxPictureSize));
+}
+
+TPictureEntry entryFromHeader(const char *header, qint64 dataLength)
+{
+    TPictureEntry entry{};
+    entry.PicNo = readLittleEndian<std::uint16_t>(header + PatchNumberOffset);
+    entry.Activity = ImportedPictureActivity;
+    entry.PitData = readLittleEndian<std::uint32_t>(header + PatchPitDataOffset);
+    entry.Size = std::uint32_t(dataLength);
+    return entry;
+}
+
+} // namespace
+
+TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length)
+{
+    if (length < PatchHeaderSize)
+        throw EReadError();
+    if (length - PatchHeaderSize > MaxPictureSize)
+        refuseTooLarge(length - PatchHeaderSize);
+    char header[PatchHeaderSize];
+    ReadBuffer(stream, header, PatchHeaderSize);
+    return entryFromHeader(header, length - PatchHeaderSize);
+}
+
+void OpenPatchFile(QFile &file, const QString &fileName)
+{
+    file.setFileName(fileName);
+    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName);
+}
+
+StreamedPatch ReadStreamedPatch(QIODevice &stream)
+{
+    char header[PatchHeaderSize];
+    ReadBuffer(stream, header, PatchHeaderSize);
+    StreamedPatch patch{};
+    if (!ReadToEnd(stream, patch.Data, MaxPictureSize))
+        refuseTooLarge(MaxPictureSize + 1);
+    patch.Entry = entryFromHeader(header, patch.Data.size());
+    return patch;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// Reading picture patches: the entry a patch header makes, and patch files that tell their
+// length beforehand (regular files) or do not (pipes, devices).
+
+#include "ZMR.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QFile;
+class QIODevice;
+
+// The largest picture data an entry's 32-bit Size can describe.
+constexpr qint64 MaxPictureSize = 0xFFFFFFFF;
+
+// Reads the 32-byte header of a patch that is `length` bytes long from the stream's current
+// position and returns the entry it makes. A patch shorter than its header raises EReadError,
+// one whose data an entry cannot describe the package error, before any byte is read.
+TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length);
+
+// Opens a patch file for reading; a directory or a file that cannot be opened raises
+// EFOpenError with the file's name.
+void OpenPatchFile(QFile &file, const QString &fileName);
+
+// A patch read from a stream that cannot tell its length beforehand.
+struct StreamedPatch
+{
+    TPictureEntry Entry;
+    QByteArray Data;
+};
+
+// Reads a patch from a stream to its end: the header, then the data into one block. Reading
+// stops as soon as the data passes the largest an entry can describe, refused with the
+// package error, so that a source that never ends costs at most one such block of memory.
+StreamedPatch ReadStreamedPatch(QIODevice &stream);

@@ -1,0 +1,62 @@
+#pragma once
+
+// Writes a file through a temporary file beside it that takes the target's place only once
+// the whole file has been written and synced to the disk: a failed or cancelled write leaves
+// the target exactly as it was.
+//
+// A target that exists and is not a regular file (a FIFO, a device node, a socket) is refused
+// before anything is written; a symbolic link is written through to the file it names. A
+// replaced file keeps its permission bits (set-user-id and set-group-id included) and, where
+// the process may set them, its owner and group; a new file gets the mode the umask gives.
+
+#include <QSaveFile>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+class QFileDevice;
+
+class SafeFileWriter
+{
+public:
+    // Opens the temporary file; raises EFCreateError when the target cannot be created or
+    // must not be replaced.
+    explicit SafeFileWriter(const QString &fileName);
+    // Discards the temporary file unless it was committed.
+    ~SafeFileWriter();
+
+    SafeFileWriter(const SafeFileWriter &) = delete;
+    SafeFileWriter &operator=(const SafeFileWriter &) = delete;
+
+    // Appends `length` bytes; raises EWriteError.
+    void write(const char *data, qint64 length);
+    // Appends `length` bytes of `source` from its byte `offset` on, letting the kernel copy
+    // them file to file where it can. A source that ends early raises EReadError, a failed
+    // write EWriteError.
+    void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
+    // Puts the written file in place of the target; raises EWriteError.
+    void commit();
+    // Discards the temporary file; the target stays as it was.
+    void cancel();
+
+private:
+    struct Ownership
+    {
+        unsigned owner;
+        unsigned group;
+        unsigned mode;
+    };
+
+    void flushBuffer();
+    void writeThrough(const char *data, qint64 length);
+    qint64 copyByKernel(QFileDevice &source, qint64 offset, qint64 length);
+    void copyByReading(QFileDevice &source, qint64 offset, qint64 length);
+    void keepOwnership();
+
+    QSaveFile FFile;
+    std::vector<char> FBuffer;
+    std::size_t FBuffered = 0;
+    std::optional<Ownership> FReplaced;
+};
