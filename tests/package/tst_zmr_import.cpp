@@ -53,6 +53,8 @@ private slots:
     void streamIsImportedFromItsFirstByteAndLeftAtItsEnd_data();
     void streamIsImportedFromItsFirstByteAndLeftAtItsEnd();
     void patchFromAPipeIsImported();
+    void sourceThatCannotTellItsLength_data();
+    void sourceThatCannotTellItsLength();
 
     void shortPatchIsAReadError_data();
     void shortPatchIsAReadError();
@@ -252,6 +254,65 @@ void TestPatchImport::patchFromAPipeIsImported()
     QVERIFY(pack.Blocks()[0] == patternData(300000));
 #else
     QSKIP("needs named pipes");
+#endif
+}
+
+void TestPatchImport::sourceThatCannotTellItsLength_data()
+{
+    QTest::addColumn<QString>("source");  // a device, or "fifo:" and the bytes fed into it
+    QTest::addColumn<QByteArray>("fed");
+    QTest::addColumn<QByteArray>("expectedType");
+
+    QTest::newRow("empty device /dev/null")
+        << QStringLiteral("/dev/null") << QByteArray() << typeName<EReadError>();
+    QTest::newRow("pipe that ends inside the header")
+        << QStringLiteral("fifo") << makePatch(1, 2, {}).left(20) << typeName<EReadError>();
+    QTest::newRow("pipe of a header alone")
+        << QStringLiteral("fifo") << makePatch(3, 4, {}) << QByteArray("nothing raised");
+    QTest::newRow("pipe that ends inside the data")
+        << QStringLiteral("fifo") << makePatch(5, 6, patternData(70000)) << QByteArray("nothing raised");
+}
+
+// A pipe or a device is read to its end. (One that never ends is cut off once its data passes
+// the largest block an entry can describe: zmrpack's tests feed it /dev/zero, and the
+// streams' tests check the cut-off at small limits.)
+void TestPatchImport::sourceThatCannotTellItsLength()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QString, source);
+    QFETCH(QByteArray, fed);
+    QFETCH(QByteArray, expectedType);
+
+    std::thread feeder;
+    if (source == QLatin1String("fifo")) {
+        source = path(QStringLiteral("pipe.wlt"));
+        QVERIFY(mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        feeder = std::thread([source, fed] {
+            QFile end(source);
+            if (end.open(QIODevice::WriteOnly))
+                end.write(fed);
+        });
+    }
+
+    TGraphicPack pack;
+    addFirstPicture(pack);
+    const QByteArray before = snapshot(pack);
+    const Raised raised = raisedBy([&] { pack.AddFromFile(source); });
+    if (feeder.joinable())
+        feeder.join();
+
+    QCOMPARE(raised.type, expectedType);
+    if (expectedType != "nothing raised") {
+        QCOMPARE(snapshot(pack), before);
+        return;
+    }
+    QCOMPARE(pack.Header.Count, 2u);
+    QCOMPARE(pack.Entries()[1].PicNo, quint16(quint8(fed[16])));
+    QCOMPARE(pack.Entries()[1].PitData, quint32(quint8(fed[20])));
+    QCOMPARE(pack.Entries()[1].Size, quint32(fed.size() - 32));
+    QVERIFY(pack.Blocks()[1] == fed.mid(32));
+#else
+    QSKIP("needs named pipes and /dev/zero");
 #endif
 }
 

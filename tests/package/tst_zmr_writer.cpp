@@ -6,15 +6,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 using namespace PatchFixtures;
@@ -102,6 +110,15 @@ private slots:
     void failedWriteLeavesTheExistingFileUntouched();
     void packageTooLargeForItsOffsetsIsRefused_data();
     void packageTooLargeForItsOffsetsIsRefused();
+
+    void targetThatIsNoRegularFileIsRefused_data();
+    void targetThatIsNoRegularFileIsRefused();
+    void replacedFileKeepsModeOwnerAndGroup_data();
+    void replacedFileKeepsModeOwnerAndGroup();
+    void newFileFollowsTheUmask_data();
+    void newFileFollowsTheUmask();
+    void progressIsReportedAndCancelLeavesTheTarget_data();
+    void progressIsReportedAndCancelLeavesTheTarget();
 
 private:
     QString path(const QString &name) const { return FDir->filePath(name); }
@@ -439,6 +456,253 @@ void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused()
     QCOMPARE(readFile(target), oldContent);
     QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("big.zmr")});
     QCOMPARE(recordsOf(pack), packageBefore);
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+bool isRoot()
+{
+    return geteuid() == 0;
+}
+
+// Makes a node of the given kind; an empty text when it was made, or why it could not be.
+QString makeNode(const QString &kind, const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    if (kind == QLatin1String("fifo"))
+        return mkfifo(name.constData(), 0644) == 0 ? QString() : QStringLiteral("mkfifo failed");
+    if (kind == QLatin1String("device")) {
+        if (!isRoot())
+            return QStringLiteral("making a device node needs root");
+        return mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                   ? QString()
+                   : QStringLiteral("mknod failed");
+    }
+    // A socket: a bound Unix socket leaves its node in the folder.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return QStringLiteral("the temporary folder's path is too long for a socket");
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0
+                       && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return bound ? QString() : QStringLiteral("cannot bind a Unix socket");
+}
+
+struct stat statOf(const QString &fileName)
+{
+    struct stat info {};
+    lstat(QFile::encodeName(fileName).constData(), &info);
+    return info;
+}
+
+} // namespace
+#endif
+
+void TestPackageWriter::targetThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("throughLink");
+
+    for (const char *kind : {"fifo", "socket", "device"}) {
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << false;
+        QTest::addRow("symbolic link to a %s", kind) << QString::fromLatin1(kind) << true;
+    }
+}
+
+// The node is refused before anything is written, so it stays as it was; a writer that
+// replaced it would leave a regular file (as root, even in place of /dev/null).
+void TestPackageWriter::targetThatIsNoRegularFileIsRefused()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(bool, throughLink);
+
+    const QString node = path(QStringLiteral("node.zmr"));
+    if (const QString why = makeNode(kind, node); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const struct stat before = statOf(node);
+    QString target = node;
+    if (throughLink) {
+        target = path(QStringLiteral("link.zmr"));
+        QVERIFY(QFile::link(node, target));
+    }
+    const QStringList entriesBefore = entriesOf(FDir->path());
+
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(10)));
+    const QByteArray packageBefore = snapshot(pack);
+    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+
+    QCOMPARE(raised.type, typeName<EFCreateError>());
+    QCOMPARE(raised.message, QStringLiteral("Cannot create file ") + target);
+    QCOMPARE(snapshot(pack), packageBefore);
+    const struct stat after = statOf(node);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(entriesOf(FDir->path()), entriesBefore);
+    if (throughLink)
+        QVERIFY(QFileInfo(target).isSymLink());
+#else
+    QSKIP("needs FIFOs, sockets and device nodes");
+#endif
+}
+
+void TestPackageWriter::replacedFileKeepsModeOwnerAndGroup_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreignOwner");  // owned by another user and group: needs root
+    QTest::addColumn<bool>("throughLink");
+
+    QTest::newRow("read-only 0444") << 0444 << false << false;
+    QTest::newRow("set-group-id 2644") << 02644 << false << false;
+    QTest::newRow("private 0600") << 0600 << false << false;
+    QTest::newRow("executable 0755") << 0755 << false << false;
+    QTest::newRow("another owner and group, 0640") << 0640 << true << false;
+    QTest::newRow("another owner and group, set-group-id 2664") << 02664 << true << false;
+    QTest::newRow("through a symbolic link, 0604") << 0604 << true << true;
+}
+
+void TestPackageWriter::replacedFileKeepsModeOwnerAndGroup()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    QFETCH(bool, foreignOwner);
+    QFETCH(bool, throughLink);
+    if (foreignOwner && !isRoot())
+        QSKIP("giving a file to another user and group needs root");
+
+    const QString file = path(QStringLiteral("kept.zmr"));
+    QVERIFY(writeFile(file, QByteArray(500, 'o')));
+    const QByteArray name = QFile::encodeName(file);
+    const uid_t owner = foreignOwner ? 12345 : geteuid();
+    const gid_t group = foreignOwner ? 23456 : getegid();
+    QVERIFY(chown(name.constData(), owner, group) == 0);
+    QVERIFY(chmod(name.constData(), mode_t(mode)) == 0);
+    QCOMPARE(int(statOf(file).st_mode & 07777), mode);  // the bits took before the save
+    QString target = file;
+    if (throughLink) {
+        target = path(QStringLiteral("link.zmr"));
+        QVERIFY(QFile::link(file, target));
+    }
+
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(10)));
+    QVERIFY(pack.SaveToFile(target));
+
+    const struct stat after = statOf(file);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+    QCOMPARE(readFile(file).size(), 58);
+    if (throughLink)
+        QVERIFY(QFileInfo(target).isSymLink());
+#else
+    QSKIP("needs POSIX modes and owners");
+#endif
+}
+
+void TestPackageWriter::newFileFollowsTheUmask_data()
+{
+    QTest::addColumn<int>("umaskBits");
+    QTest::addColumn<int>("expectedMode");
+
+    QTest::newRow("umask 022") << 022 << 0644;
+    QTest::newRow("umask 077") << 077 << 0600;
+    QTest::newRow("umask 002") << 002 << 0664;
+}
+
+void TestPackageWriter::newFileFollowsTheUmask()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, umaskBits);
+    QFETCH(int, expectedMode);
+
+    const QString target = path(QStringLiteral("new.zmr"));
+    TGraphicPack pack;
+    const mode_t old = umask(mode_t(umaskBits));
+    const bool saved = pack.SaveToFile(target);
+    umask(old);
+    QVERIFY(saved);
+    QCOMPARE(QString::number(statOf(target).st_mode & 07777, 8),
+             QString::number(expectedMode, 8));
+#else
+    QSKIP("needs POSIX modes");
+#endif
+}
+
+void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget_data()
+{
+    QTest::addColumn<int>("cancelAtCall");  // 0: never cancel
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("runs to the end over an old file") << 0 << true;
+    QTest::newRow("runs to the end, new file") << 0 << false;
+    QTest::newRow("cancelled before the first byte") << 1 << true;
+    QTest::newRow("cancelled inside the large block") << 3 << true;
+    QTest::newRow("cancelled at the last report") << 6 << true;
+    QTest::newRow("cancelled, no file before") << 3 << false;
+}
+
+// Blocks of 5 MiB, 14 MiB and 1 byte: a package of several chunks with reports inside the
+// large block.
+void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget()
+{
+    QFETCH(int, cancelAtCall);
+    QFETCH(bool, targetExists);
+    constexpr qint64 MiB = 1 << 20;
+
+    TGraphicPack pack;
+    for (const qint64 size : {5 * MiB, 14 * MiB, qint64(1)})
+        importPatch(pack, makePatch(quint16(size), 0, patternData(size, int(size % 97))));
+    const qint64 fileLength = 16 * 5 + 19 * MiB + 1;
+    const QString target = path(QStringLiteral("progress.zmr"));
+    const QByteArray oldContent = patternData(3000, 5);
+    if (targetExists)
+        QVERIFY(writeFile(target, oldContent));
+
+    QList<qint64> written;
+    QList<qint64> totals;
+    const bool saved = pack.SaveToFile(target, [&](qint64 done, qint64 total) {
+        written.append(done);
+        totals.append(total);
+        return written.size() != cancelAtCall;
+    });
+
+    for (qint64 total : totals)
+        QCOMPARE(total, fileLength);
+    QCOMPARE(written.constFirst(), qint64(0));
+    for (qsizetype i = 1; i < written.size(); ++i) {
+        QVERIFY2(written[i] > written[i - 1], "the count only grows");
+        QVERIFY2(written[i] - written[i - 1] <= 4 * MiB, "reports come every few MiB");
+    }
+    if (cancelAtCall == 0) {
+        QVERIFY(saved);
+        QCOMPARE(written.constLast(), fileLength);
+        // A report falls inside the 14 MiB block, which runs from 5 MiB + 64 on.
+        QVERIFY(std::any_of(written.cbegin(), written.cend(), [&](qint64 done) {
+            return done > 5 * MiB + 64 && done < 19 * MiB + 64;
+        }));
+        const QByteArray file = readFile(target);
+        QCOMPARE(file.size(), fileLength);
+        QVERIFY(file.mid(80 + 5 * MiB, 14 * MiB) == pack.Blocks()[1]);
+        QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("progress.zmr")});
+        return;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(written.size(), cancelAtCall);  // no report after the one that cancelled
+    if (targetExists) {
+        QVERIFY(readFile(target) == oldContent);
+        QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("progress.zmr")});
+    } else {
+        QVERIFY(entriesOf(FDir->path()).isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPackageWriter)
