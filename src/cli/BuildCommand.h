@@ -4,6 +4,9 @@
 
 #include "CommandLine.h"
 
-// Imports every patch first and writes only when all of them were read; the package writer
-// replaces the target only once the whole file has been written.
+// Checks every patch first (its header, its size, the package's 4 GiB limit), then writes
+// the package through the package writer, copying each patch's data straight from its file:
+// memory stays a few MiB whatever the package's size. A patch that cannot tell its length
+// beforehand (a pipe, a device) is read into memory during the check. The target is replaced
+// only once the whole file has been written.
 void runBuild(const BuildRequest &request);

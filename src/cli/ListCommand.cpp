@@ -2,14 +2,18 @@
 
 #include "Console.h"
 #include "Hex.h"
-
+#include "PackageReader.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
 constexpr int HeaderLabelWidth = 10;
-constexpr int SizeWidth = 10;  // digits of the largest size, 4294967295
+constexpr qsizetype OutputChunk = 64 * 1024;
+
+// The column titles over the picture lines that pictureLine() makes.
+const char *const ColumnTitles = "PicNo  PIT data        Size  Activity\n";
 
 // "Label:" and its value in the column of values; no trailing blanks after an empty value.
 QString headerLine(const QString &label, const QString &value)
@@ -24,39 +28,59 @@ QString headerLines(const TPackHeader &header, const TAuthorBlock &author)
     return headerLine(QStringLiteral("Version:"),
                       QStringLiteral("%1.%2").arg(header.VerMajor).arg(header.VerMinor))
            + headerLine(QStringLiteral("Activity:"), hexDigits(header.Activity, 4))
-           + headerLine(QStringLiteral("Author:"), AuthorText(author))
+           + headerLine(QStringLiteral("Author:"), escapeControls(AuthorText(author)))
            + headerLine(QStringLiteral("Count:"), QString::number(header.Count));
 }
 
-QString pictureLine(const QString &picNo, const QString &pitData, const QString &size,
-                    const QString &activity)
+char *putHex(char *out, quint32 value, int width)
 {
-    return QStringLiteral("%1  %2  %3  %4\n")
-        .arg(picNo, -5)
-        .arg(pitData, -8)
-        .arg(size, SizeWidth)
-        .arg(activity);
+    for (int i = width - 1; i >= 0; --i, value >>= 4)
+        out[i] = "0123456789ABCDEF"[value & 0xF];
+    return out + width;
 }
 
-QString pictureLine(const TPictureEntry &entry)
+char *putSpaces(char *out, int count)
 {
-    return pictureLine(hexDigits(entry.PicNo, 4), hexDigits(SwapHalves(entry.PitData), 8),
-                       QString::number(entry.Size), hexDigits(entry.Activity, 4));
+    return std::fill_n(out, count, ' ');
+}
+
+// "PicNo  PIT data        Size  Activity": picture number and PIT data (halves exchanged) in
+// hexadecimal, left-aligned; size in decimal, right-aligned in the ten digits of 4294967295;
+// activity in hexadecimal. Made by hand: a listing can run to millions of lines.
+void appendPictureLine(QByteArray &text, const TPictureEntry &entry)
+{
+    char line[40];
+    char *out = putSpaces(putHex(line, entry.PicNo, 4), 3);
+    out = putSpaces(putHex(out, SwapHalves(entry.PitData), 8), 2);
+    char size[10];
+    const char *sizeEnd = std::to_chars(size, size + sizeof size, entry.Size).ptr;
+    out = std::copy(static_cast<const char *>(size), sizeEnd,
+                    putSpaces(out, int(sizeof size - (sizeEnd - size))));
+    out = putHex(putSpaces(out, 2), entry.Activity, 4);
+    *out++ = '\n';
+    text.append(line, out - line);
 }
 
 } // namespace
 
-QString formatListing(const PackageListing &listing)
-{
-    QString text = headerLines(listing.Header, listing.Author) + QLatin1Char('\n')
-                   + pictureLine(QStringLiteral("PicNo"), QStringLiteral("PIT data"),
-                                 QStringLiteral("Size"), QStringLiteral("Activity"));
-    for (const TPictureEntry &entry : listing.Entries)
-        text += pictureLine(entry);
-    return text;
-}
-
 void runList(const QString &fileName)
 {
-    writeOut(formatListing(readPackageListing(fileName)));
+    PackageReader package(fileName);
+    // The whole layout is checked before the first line is printed.
+    package.readEntries([](std::span<const TPictureEntry>) {});
+
+    QByteArray text = (headerLines(package.header(), package.author()) + QLatin1Char('\n')
+                       + QLatin1String(ColumnTitles))
+                          .toUtf8();
+    text.reserve(OutputChunk + 64);
+    package.readEntries([&text](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries) {
+            appendPictureLine(text, entry);
+            if (text.size() >= OutputChunk) {
+                writeOutBytes(text);
+                text.resize(0);
+            }
+        }
+    });
+    writeOutBytes(text);
 }

@@ -2,12 +2,9 @@
 
 // `zmrpack list`: the header and one line per picture of a package file.
 
-#include "PackageReader.h"
-
 #include <QString>
 
-// The listing in the documented format (see `zmrpack list --help`).
-QString formatListing(const PackageListing &listing);
-
-// Reads and checks the package file, then prints its listing on standard output.
+// Reads and checks the whole package file, then prints its listing on standard output in the
+// documented format (see `zmrpack list --help`), as it is made: memory stays the same whatever
+// the number of pictures. A file that breaks the layout prints nothing.
 void runList(const QString &fileName);

@@ -2,13 +2,16 @@
 
 // Reads what `zmrpack list` shows of a package file and checks the file against the package
 // layout: header, entry table, author block, then the data blocks back to back up to the
-// file's end. The data blocks themselves are never read.
+// file's end. The data blocks themselves are never read, and the entry table is read in
+// chunks, so that memory stays the same whatever the count.
 
 #include "ZMR.h"
 
+#include <QFile>
 #include <QString>
 
-#include <vector>
+#include <functional>
+#include <span>
 
 // A file that is not a well-formed package; the message says what is wrong and where.
 class PackageLayoutError : public Exception
@@ -17,11 +20,30 @@ public:
     using Exception::Exception;
 };
 
-struct PackageListing
+class PackageReader
 {
-    TPackHeader Header;
-    TAuthorBlock Author;
-    std::vector<TPictureEntry> Entries;
-};
+public:
+    // Opens the file and reads and checks the header and the author block.
+    explicit PackageReader(const QString &fileName);
 
-PackageListing readPackageListing(const QString &fileName);
+    const TPackHeader &header() const { return FHeader; }
+    const TAuthorBlock &author() const { return FAuthor; }
+
+    // Reads the entry table from its start, a chunk at a time, checking every entry's offset
+    // and size and, after the last, that the last block ends at the file's end; hands each
+    // checked chunk to `visit`, in table order. A fault is reported as soon as its entry is
+    // read.
+    void readEntries(const std::function<void(std::span<const TPictureEntry>)> &visit);
+
+private:
+    [[noreturn]] void fail(const QString &fault) const;
+    void read(void *target, qint64 length);
+    void checkHeader() const;
+    void checkEntry(std::size_t index, const TPictureEntry &entry, qint64 &expectedOffset) const;
+
+    QFile FFile;
+    QString FName;
+    qint64 FLength = 0;
+    TPackHeader FHeader{};
+    TAuthorBlock FAuthor{};
+};

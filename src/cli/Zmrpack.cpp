@@ -3,7 +3,10 @@
 #include "BuildCommand.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "Hex.h"
 #include "ListCommand.h"
+
+#include <QFile>
 
 #include <new>
 
@@ -30,16 +33,50 @@ void run(const Request &request)
                request);
 }
 
+// The argument's bytes, printable ASCII as it stands and every other byte as \xHH.
+QString escapedBytes(const QByteArray &bytes)
+{
+    QString text;
+    for (const char byte : bytes) {
+        const auto code = quint8(byte);
+        if (code >= 0x20 && code < 0x7F)
+            text += QLatin1Char(byte);
+        else
+            text += QLatin1String("\\x") + hexDigits(code, 2);
+    }
+    return text;
+}
+
+// The arguments as text; one that would not come back to the same bytes as a file name is
+// refused, since a file of another name would be used in its place.
+QStringList decodeArguments(const QList<QByteArray> &arguments)
+{
+    QStringList decoded;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString text = QFile::decodeName(arguments[i]);
+        if (QFile::encodeName(text) != arguments[i]) {
+            throw UsageError(QStringLiteral("argument %1, \"%2\": the name cannot be "
+                                            "represented: it is not valid UTF-8")
+                                 .arg(i)
+                                 .arg(escapedBytes(arguments[i])),
+                             QString());
+        }
+        decoded.append(text);
+    }
+    return decoded;
+}
+
 } // namespace
 
-int runZmrpack(const QStringList &arguments)
+int runZmrpack(const QList<QByteArray> &arguments)
 {
     try {
-        run(parseCommandLine(arguments));
+        run(parseCommandLine(decodeArguments(arguments)));
         return ExitDone;
     } catch (const UsageError &error) {
         reportError(error.Message());
-        writeError(QLatin1String("\n") + error.Usage());
+        if (!error.Usage().isEmpty())
+            writeError(QLatin1String("\n") + error.Usage());
         return ExitWrongCommand;
     } catch (const Exception &error) {
         reportError(error.Message());

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 // Exit statuses of zmrpack.
 enum ExitStatus : int {
@@ -9,5 +10,7 @@ enum ExitStatus : int {
     ExitWrongCommand = 2,  // the reason and the usage on standard error
 };
 
-// Runs zmrpack with its command line, program name first; reports every failure itself.
-int runZmrpack(const QStringList &arguments);
+// Runs zmrpack with its command line as the system hands it over, program name first;
+// reports every failure itself. An argument that is no valid text in the system's file name
+// encoding (UTF-8) is refused: a file of another name must not be written or read instead.
+int runZmrpack(const QList<QByteArray> &arguments);

@@ -2,13 +2,36 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
+
+// How the child's standard output is set up, and a cap on its address space.
+struct ChildSetup
+{
+    enum Output { Captured, DevNull, DevFull, ClosedPipe, ToFile } output = Captured;
+    QString outputFile;          // for ToFile
+    qint64 addressSpaceCap = 0;  // bytes; 0 for none
+    qint64 fileSizeCap = 0;      // bytes a written file may reach, as on a full disk; 0 for none
+};
 
 struct Run
 {
@@ -51,6 +74,26 @@ struct Entry
     quint32 pitData;
     quint32 size;
 };
+
+// A package file laid out by the test itself from the patches' own bytes: the header with the
+// given version and activity, one entry per patch at the offsets worked out here, the author
+// block, then each patch's data.
+QByteArray packageFromPatches(const QByteArray &versionAndActivity, const QByteArray &author,
+                              const QList<QByteArray> &patches)
+{
+    QByteArray table;
+    QByteArray data;
+    quint32 offset = 32 + 16 * quint32(patches.size());
+    for (const QByteArray &patch : patches) {
+        const quint32 size = quint32(patch.size() - 32);
+        table += patch.mid(16, 2) + littleEndian(0x807F, 2) + patch.mid(20, 4)
+                 + littleEndian(offset, 4) + littleEndian(size, 4);
+        offset += size;
+        data += patch.mid(32);
+    }
+    return "WLTS" + versionAndActivity + littleEndian(0, 4)
+           + littleEndian(quint32(patches.size()), 4) + table + author + data;
+}
 
 // A package file laid out by the test itself: header, table, author block and data blocks of
 // the given sizes, filled with a pattern.
@@ -99,6 +142,46 @@ QByteArray withBytes(QByteArray bytes, int position, const QByteArray &replaceme
     return bytes.replace(position, replacement.size(), replacement);
 }
 
+bool isRoot()
+{
+#ifdef Q_OS_UNIX
+    return geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+// The free memory the system reports, in bytes.
+qint64 availableMemory()
+{
+    QFile meminfo("/proc/meminfo");
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.simplified().split(' ').value(1).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// A shell word that gives exactly these bytes, whatever they are.
+QString shellBytes(const QByteArray &bytes)
+{
+    QString octal;
+    for (const char byte : bytes)
+        octal += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QLatin1Char('0'));
+    return QStringLiteral("\"$(printf '%1')\"").arg(octal);
+}
+
+#ifdef Q_OS_UNIX
+struct stat statOf(const QString &fileName)
+{
+    struct stat info {};
+    lstat(QFile::encodeName(fileName).constData(), &info);
+    return info;
+}
+#endif
+
 } // namespace
 
 class TestZmrpack : public QObject
@@ -117,6 +200,18 @@ private slots:
     void failedBuildLeavesTargetAlone_data();
     void failedBuildLeavesTargetAlone();
     void buildReportsUnwritableTarget();
+    void buildCopiesPatchesFromFilesPipesAndOtherDisks_data();
+    void buildCopiesPatchesFromFilesPipesAndOtherDisks();
+    void patchThatGetsShorterBeforeTheCopyFailsTheBuild();
+    void fullDiskFailsTheBuild_data();
+    void fullDiskFailsTheBuild();
+    void endlessPatchIsCutOff();
+    void targetThatIsNoRegularFileIsRefused_data();
+    void targetThatIsNoRegularFileIsRefused();
+    void replacedPackageKeepsModeOwnerAndGroup_data();
+    void replacedPackageKeepsModeOwnerAndGroup();
+    void argumentThatIsNotUtf8IsRefused_data();
+    void argumentThatIsNotUtf8IsRefused();
 
     void listShowsTheWorkedExample();
     void listShowsHeaderAndPictures_data();
@@ -124,6 +219,12 @@ private slots:
     void listReadsOnlyTableOfLargeFile();
     void listRefusesBrokenFiles_data();
     void listRefusesBrokenFiles();
+    void listEscapesControlBytesOfTheAuthor_data();
+    void listEscapesControlBytesOfTheAuthor();
+    void listMemoryDoesNotGrowWithTheTable_data();
+    void listMemoryDoesNotGrowWithTheTable();
+    void outputThatCannotBeWrittenFails_data();
+    void outputThatCannotBeWrittenFails();
 
     void wrongCommandLineShowsUsage_data();
     void wrongCommandLineShowsUsage();
@@ -131,7 +232,10 @@ private slots:
     void helpAndVersion();
 
 private:
-    Run zmrpack(const QStringList &arguments);
+    Run zmrpack(const QStringList &arguments, const ChildSetup &setup = {});
+    Run zmrpackRawArguments(const QList<QByteArray> &arguments);
+    void startZmrpack(QProcess &process, const QStringList &arguments, const ChildSetup &setup);
+    Run finish(QProcess &process);
     QString path(const QString &name) const { return FDir->filePath(name); }
     void writeFile(const QString &name, const QByteArray &bytes);
     QByteArray readFile(const QString &name);
@@ -151,13 +255,74 @@ void TestZmrpack::cleanup()
     FDir.reset();
 }
 
-Run TestZmrpack::zmrpack(const QStringList &arguments)
+void TestZmrpack::startZmrpack(QProcess &process, const QStringList &arguments,
+                               const ChildSetup &setup)
+{
+    process.setWorkingDirectory(FDir->path());
+#ifdef Q_OS_UNIX
+    int closedPipe[2] = {-1, -1};
+    if (setup.output == ChildSetup::ClosedPipe) {
+        QVERIFY(pipe(closedPipe) == 0);
+        close(closedPipe[0]);  // no reader: every write to the pipe fails
+    }
+    QByteArray outputName;
+    if (setup.output == ChildSetup::DevNull)
+        outputName = "/dev/null";
+    else if (setup.output == ChildSetup::DevFull)
+        outputName = "/dev/full";
+    else if (setup.output == ChildSetup::ToFile)
+        outputName = QFile::encodeName(setup.outputFile);
+    // Runs in the child between fork and exec: system calls only.
+    process.setChildProcessModifier([closedPipe, outputName, setup] {
+        if (closedPipe[1] >= 0)
+            dup2(closedPipe[1], STDOUT_FILENO);
+        if (!outputName.isEmpty()) {
+            const int fd = open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                dup2(fd, STDOUT_FILENO);
+        }
+        if (setup.fileSizeCap > 0) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the cap fails with EFBIG instead
+            const rlimit cap{rlim_t(setup.fileSizeCap), rlim_t(setup.fileSizeCap)};
+            setrlimit(RLIMIT_FSIZE, &cap);
+        }
+        if (setup.addressSpaceCap > 0) {
+            const rlimit cap{rlim_t(setup.addressSpaceCap), rlim_t(setup.addressSpaceCap)};
+            setrlimit(RLIMIT_AS, &cap);
+        }
+    });
+    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+    if (closedPipe[1] >= 0)
+        close(closedPipe[1]);
+#else
+    Q_UNUSED(setup);
+    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+#endif
+}
+
+Run TestZmrpack::zmrpack(const QStringList &arguments, const ChildSetup &setup)
 {
     QProcess process;
+    startZmrpack(process, arguments, setup);
+    return finish(process);
+}
+
+// zmrpack with arguments of any bytes, handed over through the shell.
+Run TestZmrpack::zmrpackRawArguments(const QList<QByteArray> &arguments)
+{
+    QString command = QStringLiteral("exec \"$0\"");
+    for (const QByteArray &argument : arguments)
+        command += QLatin1Char(' ') + shellBytes(argument);
+    QProcess process;
     process.setWorkingDirectory(FDir->path());
-    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+    process.start(QStringLiteral("/bin/sh"), {"-c", command, QStringLiteral(ZMRPACK_PATH)});
+    return finish(process);
+}
+
+Run TestZmrpack::finish(QProcess &process)
+{
     Run run;
-    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    run.finished = process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
@@ -616,6 +781,436 @@ void TestZmrpack::helpAndVersion()
         QVERIFY2(QString::fromUtf8(run.out).contains(text), qPrintable(text));
     if (whole)
         QCOMPARE(run.out, shown.constFirst().toUtf8());
+}
+
+void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks_data()
+{
+    QTest::addColumn<QString>("patchFolder");  // empty: beside the package
+    QTest::addColumn<bool>("throughPipe");     // the second patch comes through a FIFO
+
+    QTest::newRow("files beside the package") << QString() << false;
+    QTest::newRow("a patch through a pipe") << QString() << true;
+    QTest::newRow("files on another file system") << QStringLiteral("/dev/shm") << false;
+}
+
+// The bytes must be exactly those of the package layout, worked out independently here,
+// whichever way the data was copied: file to file by the kernel, across file systems, or
+// from memory for a pipe.
+void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
+{
+    QFETCH(QString, patchFolder);
+    QFETCH(bool, throughPipe);
+
+    std::unique_ptr<QTemporaryDir> otherDisk;
+    QString folder = FDir->path();
+    if (!patchFolder.isEmpty()) {
+        if (!QFileInfo(patchFolder).isDir() || !QFileInfo(patchFolder).isWritable())
+            QSKIP("no second file system to take patches from");
+        otherDisk = std::make_unique<QTemporaryDir>(patchFolder + "/zmrpack-XXXXXX");
+        QVERIFY(otherDisk->isValid());
+        folder = otherDisk->path();
+    }
+    const QList<QByteArray> patches = {patchBytes(1, 0x11, 5 * 1024 * 1024 + 77, 'p'),
+                                       patchBytes(2, 0x22, 300000, 'q'),
+                                       patchBytes(3, 0x33, 32, 'r'),
+                                       patchBytes(4, 0x44, 1000, 's')};
+    QStringList names;
+    for (qsizetype i = 0; i < patches.size(); ++i) {
+        names << folder + QStringLiteral("/p%1.wlt").arg(i);
+        QFile file(names.constLast());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(patches[i]), patches[i].size());
+    }
+    std::thread feeder;
+#ifdef Q_OS_UNIX
+    if (throughPipe) {
+        QVERIFY(QFile::remove(names[1]));
+        QVERIFY(mkfifo(QFile::encodeName(names[1]).constData(), 0600) == 0);
+        feeder = std::thread([name = names[1], bytes = patches[1]] {
+            QFile end(name);
+            if (end.open(QIODevice::WriteOnly))
+                end.write(bytes);
+        });
+    }
+#endif
+    // The first patch twice: the same file may be given more than once.
+    const Run run = zmrpack(QStringList{"build", "-o", "out.zmr", "--version", "3.4"} + names
+                            + QStringList{names[0]});
+    if (feeder.joinable())
+        feeder.join();
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray expected =
+        packageFromPatches(hex("03040000"), DefaultAuthor, patches + QList{patches[0]});
+    const QByteArray written = readFile("out.zmr");
+    QCOMPARE(written.size(), expected.size());
+    QVERIFY(written == expected);
+}
+
+// The last patch is a pipe, read during the check; while it is still open, the first patch,
+// checked already, is cut short. The copy then finds it shorter than its entry says.
+void TestZmrpack::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
+{
+#ifdef Q_OS_UNIX
+    writePatchFixtures();
+    writeFile("long.wlt", patchBytes(9, 9, 200000, 'l'));
+    const QByteArray oldContent = WorkedExample;
+    writeFile("out.zmr", oldContent);
+    QVERIFY(mkfifo(QFile::encodeName(path("last.wlt")).constData(), 0600) == 0);
+    const QStringList before = QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
+                                                           | QDir::NoDotAndDotDot);
+
+    QProcess process;
+    startZmrpack(process, {"build", "-o", "out.zmr", "long.wlt", "a.wlt", "last.wlt"}, {});
+    QFile pipeEnd(path("last.wlt"));
+    QVERIFY(pipeEnd.open(QIODevice::WriteOnly));  // waits until zmrpack opens the pipe
+    pipeEnd.write(WorkedExamplePatchB);
+    pipeEnd.flush();
+    QVERIFY(QFile::resize(path("long.wlt"), 100000));
+    pipeEnd.close();
+    const Run run = finish(process);
+
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("zmrpack: long.wlt: Stream read error\n"));
+    QVERIFY(readFile("out.zmr") == oldContent);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
+                                          | QDir::NoDotAndDotDot),
+             before);
+#else
+    QSKIP("needs named pipes");
+#endif
+}
+
+void TestZmrpack::fullDiskFailsTheBuild_data()
+{
+    QTest::addColumn<int>("patchSize");
+    QTest::addColumn<int>("fileSizeCap");
+
+    QTest::newRow("while a patch is copied") << 3 * 1024 * 1024 << 1024 * 1024;
+    QTest::newRow("while the last bytes are written") << 3000 << 4096;
+    QTest::newRow("within the entry table") << 100 << 40;
+}
+
+// The disk fills up part-way (a cap on the size of the files zmrpack writes): the error
+// names the package, and the package that was there stays.
+void TestZmrpack::fullDiskFailsTheBuild()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, patchSize);
+    QFETCH(int, fileSizeCap);
+    writeFile("big.wlt", patchBytes(1, 2, patchSize, 'f'));
+    writeFile("out.zmr", WorkedExample);
+
+    ChildSetup setup;
+    setup.fileSizeCap = fileSizeCap;
+    const Run run = zmrpack({"build", "-o", "out.zmr", "big.wlt", "big.wlt"}, setup);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("zmrpack: out.zmr: Stream write error\n"));
+    QVERIFY(readFile("out.zmr") == WorkedExample);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
+                                          | QDir::NoDotAndDotDot),
+             QStringList({"big.wlt", "out.zmr"}));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
+}
+
+// /dev/zero never ends: reading stops once the data passes the largest block an entry can
+// describe, so zmrpack gets by within an address space of that block and a little more.
+void TestZmrpack::endlessPatchIsCutOff()
+{
+    constexpr qint64 GiB = qint64(1) << 30;
+    if (availableMemory() < 6 * GiB)
+        QSKIP("reading up to the 4 GiB cut-off needs 6 GiB of free memory");
+    writePatchFixtures();
+    writeFile("out.zmr", WorkedExample);
+
+    ChildSetup setup;
+    setup.addressSpaceCap = 4 * GiB + 512 * 1024 * 1024;
+    const Run run = zmrpack({"build", "-o", "out.zmr", "a.wlt", "/dev/zero"}, setup);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("zmrpack: /dev/zero: TGraphicPack:\nФайл-патч слишком велик: "
+                            "4294967296 байт данных картинки больше предельных 4294967295 "
+                            "байт\n"));
+    QVERIFY(readFile("out.zmr") == WorkedExample);
+}
+
+void TestZmrpack::targetThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("device node") << QStringLiteral("device");
+    QTest::newRow("symbolic link to a FIFO") << QStringLiteral("link");
+}
+
+// The node stays what it was; nothing is written, not even into a FIFO.
+void TestZmrpack::targetThatIsNoRegularFileIsRefused()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    writePatchFixtures();
+    const QByteArray node = QFile::encodeName(path("node.zmr"));
+    if (kind == "fifo" || kind == "link") {
+        QVERIFY(mkfifo(node.constData(), 0644) == 0);
+    } else if (kind == "device") {
+        if (!isRoot())
+            QSKIP("making a device node needs root");
+        QVERIFY(mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
+    } else {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(node.size()) >= sizeof address.sun_path)
+            QSKIP("the temporary folder's path is too long for a socket");
+        std::memcpy(address.sun_path, node.constData(), size_t(node.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        QVERIFY(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        close(fd);
+    }
+    const QString target = kind == "link" ? QStringLiteral("link.zmr") : QStringLiteral("node.zmr");
+    if (kind == "link")
+        QVERIFY(QFile::link("node.zmr", path(target)));
+    const struct stat before = statOf(path("node.zmr"));
+
+    const Run run = zmrpack({"build", "-o", target, "a.wlt"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "zmrpack: Cannot create file " + target.toUtf8() + "\n");
+    const struct stat after = statOf(path("node.zmr"));
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+#else
+    QSKIP("needs FIFOs, sockets and device nodes");
+#endif
+}
+
+void TestZmrpack::replacedPackageKeepsModeOwnerAndGroup_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("foreignOwner");  // needs root
+
+    QTest::newRow("0444") << 0444 << false;
+    QTest::newRow("2644") << 02644 << false;
+    QTest::newRow("0640, another owner and group") << 0640 << true;
+    QTest::newRow("2664, another owner and group") << 02664 << true;
+}
+
+void TestZmrpack::replacedPackageKeepsModeOwnerAndGroup()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(int, mode);
+    QFETCH(bool, foreignOwner);
+    if (foreignOwner && !isRoot())
+        QSKIP("giving a file to another user and group needs root");
+    writePatchFixtures();
+    writeFile("out.zmr", QByteArray(10, 'x'));
+    const QByteArray name = QFile::encodeName(path("out.zmr"));
+    const uid_t owner = foreignOwner ? 4321 : geteuid();
+    const gid_t group = foreignOwner ? 5432 : getegid();
+    QVERIFY(chown(name.constData(), owner, group) == 0);
+    QVERIFY(chmod(name.constData(), mode_t(mode)) == 0);
+
+    const Run run = zmrpack({"build", "-o", "out.zmr", "a.wlt", "b.wlt"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(readFile("out.zmr") == WorkedExample);
+    const struct stat after = statOf(path("out.zmr"));
+    QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(mode, 8));
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, group);
+#else
+    QSKIP("needs POSIX modes and owners");
+#endif
+}
+
+void TestZmrpack::argumentThatIsNotUtf8IsRefused_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<int>("badArgument");
+
+    const QByteArray e9 = "\xE9";
+    QTest::newRow("package to build")
+        << QList<QByteArray>{"build", "-o", e9 + ".zmr", "a.wlt"} << 3;
+    QTest::newRow("package to build, in a folder")
+        << QList<QByteArray>{"build", "--output=sub/" + e9 + ".zmr", "a.wlt"} << 2;
+    QTest::newRow("patch") << QList<QByteArray>{"build", "-o", "out.zmr", "a.wlt", e9 + ".wlt"}
+                           << 5;
+    QTest::newRow("package to list") << QList<QByteArray>{"list", e9 + ".zmr"} << 2;
+    QTest::newRow("cut-off UTF-8 sequence")
+        << QList<QByteArray>{"list", QByteArray("\xD0") + ".zmr"} << 2;
+    QTest::newRow("author") << QList<QByteArray>{"build", "-o", "out.zmr", "-a", e9} << 5;
+}
+
+// Qt would read the byte E9 as U+FFFD and use the file whose name is that character's UTF-8
+// bytes: with such files in place, none may be read or written.
+void TestZmrpack::argumentThatIsNotUtf8IsRefused()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(int, badArgument);
+    writePatchFixtures();
+    QVERIFY(QDir(FDir->path()).mkdir("sub"));
+    const QString replacement = QStringLiteral("\uFFFD");
+    for (const QString &name : {replacement + ".zmr", "sub/" + replacement + ".zmr"})
+        writeFile(name, WorkedExample);
+    writeFile(replacement + ".wlt", WorkedExamplePatchB);
+    const QStringList before = QDir(FDir->path()).entryList(QDir::AllEntries
+                                                           | QDir::NoDotAndDotDot);
+
+    const Run run = zmrpackRawArguments(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.startsWith("zmrpack: argument " + QByteArray::number(badArgument) + ", \""),
+             run.err);
+    QVERIFY2(run.err.contains("\\x"), run.err);
+    QVERIFY2(run.err.contains("the name cannot be represented"), run.err);
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(readFile(replacement + ".zmr") == WorkedExample);
+    QVERIFY(readFile("sub/" + replacement + ".zmr") == WorkedExample);
+}
+
+void TestZmrpack::listEscapesControlBytesOfTheAuthor_data()
+{
+    QTest::addColumn<QByteArray>("author");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("a line break faking a count") << QByteArray("A\nCount:    9\0\0", 16)
+                                                 << QByteArray("A\\x0ACount:    9");
+    QTest::newRow("terminal escape") << QByteArray("\x1B[31mred\x1B[0m\0\0\0", 16)
+                                     << QByteArray("\\x1B[31mred\\x1B[0m");
+    QTest::newRow("bell, tab, carriage return, delete")
+        << QByteArray("\a\t\r\x7F" "abc\0\0\0\0\0\0\0\0\0", 16)
+        << QByteArray("\\x07\\x09\\x0D\\x7Fabc");
+    QTest::newRow("first and last control bytes kept apart from text")
+        << QByteArray("\x01\x1F \xC8\xE2\xE0\xED \\x41\0\0\0\0", 16)
+        << QByteArray("\\x01\\x1F Иван \\x41");
+}
+
+void TestZmrpack::listEscapesControlBytesOfTheAuthor()
+{
+    QFETCH(QByteArray, author);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(author.size(), 16);
+    writeFile("p.zmr", packageBytes(hex("01000000"), author, {{1, 0x807F, 2, 3}}));
+
+    const Run run = zmrpack({"list", "p.zmr"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, "Version:  1.0\nActivity: 0000\nAuthor:   " + shown
+                          + "\nCount:    1\n\nPicNo  PIT data        Size  Activity\n"
+                            "0001   00020000           3  807F\n");
+}
+
+void TestZmrpack::listMemoryDoesNotGrowWithTheTable_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<bool>("brokenFirstEntry");
+
+    QTest::newRow("4,194,304 pictures") << 4194304u << false;
+    QTest::newRow("2^28 entries claimed, the first one broken") << (1u << 28) << true;
+}
+
+// Both run within an address space of 192 MiB, which a table read whole (4 GiB for 2^28
+// entries) or a listing built in memory (hundreds of MiB for 4,194,304 lines) would burst.
+void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
+{
+    QFETCH(quint32, count);
+    QFETCH(bool, brokenFirstEntry);
+
+    const qint64 tableEnd = 16 + 16 * qint64(count);
+    const qint64 length = tableEnd + 16;
+    {
+        QFile file(path("many.zmr"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(packageBytes(hex("01000000"), {}, {}).left(12)
+                           + littleEndian(count, 4)) == 16);
+        if (brokenFirstEntry) {
+            // A sparse file of the claimed length whose entries are all zero.
+            if (!file.resize(length))
+                QSKIP("the file system cannot hold a sparse file of 4 GiB");
+        } else {
+            // Pictures of size 0: every entry's offset is the end of the file.
+            QByteArray chunk;
+            const QByteArray entry = hex("0F00") + littleEndian(0x807F, 2) + littleEndian(7, 4)
+                                     + littleEndian(quint32(length), 4) + littleEndian(0, 4);
+            for (int i = 0; i < 65536; ++i)
+                chunk += entry;
+            for (quint32 i = 0; i < count; i += 65536)
+                QCOMPARE(file.write(chunk), chunk.size());
+            QCOMPARE(file.write(DefaultAuthor), 16);
+        }
+    }
+
+    ChildSetup setup;
+    setup.addressSpaceCap = 192 * 1024 * 1024;
+    setup.output = ChildSetup::ToFile;
+    setup.outputFile = path("listing.txt");
+    const Run run = zmrpack({"list", "many.zmr"}, setup);
+    QVERIFY(run.finished);
+    QFile listing(setup.outputFile);
+    QVERIFY(listing.open(QIODevice::ReadOnly));
+    if (brokenFirstEntry) {
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "zmrpack: many.zmr: entry 0 at byte 16: offset 0, expected "
+                              + QByteArray::number(length) + "\n");
+        QCOMPARE(listing.size(), 0);
+        return;
+    }
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray line = "000F   00070000           0  807F\n";
+    const QByteArray head = "Version:  1.0\nActivity: 0000\nAuthor:   Korvel\xC2\xAE ZMR File\n"
+                            "Count:    4194304\n\nPicNo  PIT data        Size  Activity\n";
+    QCOMPARE(listing.size(), head.size() + qint64(count) * line.size());
+    QCOMPARE(listing.read(head.size() + line.size()), head + line);
+    QVERIFY(listing.seek(listing.size() - line.size()));
+    QCOMPARE(listing.readAll(), line);
+}
+
+void TestZmrpack::outputThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("output");
+    QTest::addColumn<QString>("reason");
+
+    const QStringList list{"list", "many.zmr"};
+    QTest::newRow("list to /dev/full") << list << int(ChildSetup::DevFull)
+                                       << "No space left on device";
+    QTest::newRow("list to a closed pipe") << list << int(ChildSetup::ClosedPipe)
+                                           << "Broken pipe";
+    QTest::newRow("help to /dev/full") << QStringList{"--help"} << int(ChildSetup::DevFull)
+                                       << "No space left on device";
+    QTest::newRow("build help to a closed pipe")
+        << QStringList{"build", "--help"} << int(ChildSetup::ClosedPipe) << "Broken pipe";
+    QTest::newRow("version to /dev/full") << QStringList{"--version"}
+                                          << int(ChildSetup::DevFull)
+                                          << "No space left on device";
+}
+
+void TestZmrpack::outputThatCannotBeWrittenFails()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, output);
+    QFETCH(QString, reason);
+    QList<Entry> entries;
+    for (int i = 0; i < 3000; ++i)  // a listing of more than a pipe holds
+        entries.append({quint16(i), 0x807F, quint32(i), 1});
+    writeFile("many.zmr", packageBytes(hex("01000000"), DefaultAuthor, entries));
+
+    ChildSetup setup;
+    setup.output = ChildSetup::Output(output);
+    const Run run = zmrpack(arguments, setup);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zmrpack: cannot write to standard output: " + reason + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestZmrpack)
