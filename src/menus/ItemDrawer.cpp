@@ -399,15 +399,16 @@ QImage TItemDrawer::pictureFor(const QAction *item, bool selected, int &raise, T
     }
 
     QImage picture = !own.isNull() ? own
-                     : HasImageListImage(item) ? ImageListImage(item)
+                     : HasImageListImage(item) ? ImageListImage(item, canvas.PixelRatio())
                                                : QImage();
     if (picture.isNull() || !selected || !enabled || !FImageShadows)
         return picture;
     QImage shade = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = bottomLeftPixel(shade);
     paintSilhouette(shade, key, DarkenColor(GetRoleColor(TItemColorRole::Selected), 20));
-    canvas.DrawTransparent(rect.Left + (gutter - shade.width()) / 2 + 1,
-                           middle - shade.height() / 2 + 1, shade, key);
+    const QSize size = LogicalSize(shade);
+    canvas.DrawTransparent(rect.Left + (gutter - size.width()) / 2 + 1,
+                           middle - size.height() / 2 + 1, shade, key);
     raise = -1;
     return picture;
 }
@@ -449,8 +450,9 @@ void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState
             const QRgb key = bottomLeftPixel(picture);
             if (!enabled)
                 greyOut(picture, key, GetRoleColor(TItemColorRole::Gutter));
-            ACanvas.DrawTransparent(L + (H - picture.width()) / 2 + raise,
-                                    M - picture.height() / 2 + raise, picture, key);
+            const QSize size = LogicalSize(picture);
+            ACanvas.DrawTransparent(L + (H - size.width()) / 2 + raise,
+                                    M - size.height() / 2 + raise, picture, key);
         }
     }
 

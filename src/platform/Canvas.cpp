@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 
 #include <cstdlib>
@@ -132,7 +133,20 @@ void TCanvas::DrawTransparent(int x, int y, const QImage &image, QRgb transparen
                 line[column] = 0;
         }
     }
+    FPainter.save();
+    FPainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     FPainter.drawImage(QPoint(x, y), masked);
+    FPainter.restore();
+}
+
+qreal TCanvas::PixelRatio() const
+{
+    return FPainter.device() ? FPainter.device()->devicePixelRatio() : 1.0;
+}
+
+QSize LogicalSize(const QImage &image)
+{
+    return (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
 }
 
 TColor PixelColor(const QImage &image, int x, int y)

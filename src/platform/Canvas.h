@@ -50,6 +50,8 @@ public:
     TFont Font;
 
     QPainter &Painter() { return FPainter; }
+    // Device pixels per pixel of the drawing code, of the device painted on.
+    qreal PixelRatio() const;
 
     // Outline in the pen colour, inside in the brush colour unless the brush is clear.
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -66,7 +68,8 @@ public:
     int TextHeight(const QString &text);
 
     // Draws `image` with its top-left corner at (x, y), leaving out every pixel whose colour
-    // (alpha included) is `transparentColor`.
+    // (alpha included) is `transparentColor`. A bitmap scaled to the device keeps its pixels
+    // whole: each becomes a block of device pixels, never a blend of neighbours.
     void DrawTransparent(int x, int y, const QImage &image, QRgb transparentColor);
 
 private:
@@ -78,6 +81,8 @@ private:
     int FPenY = 0;
 };
 
+// A bitmap's size in the drawing code's pixels: its pixels divided by its device pixel ratio.
+QSize LogicalSize(const QImage &image);
 // The colour of a bitmap pixel as a colour value (alpha dropped).
 TColor PixelColor(const QImage &image, int x, int y);
 // Sets a bitmap pixel to a colour, keeping the pixel's alpha.

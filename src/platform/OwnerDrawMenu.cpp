@@ -232,9 +232,11 @@ bool HasImageListImage(const QAction *item)
     return item && !item->icon().isNull();
 }
 
-QImage ImageListImage(const QAction *item)
+QImage ImageListImage(const QAction *item, qreal devicePixelRatio)
 {
-    QImage image(ImageListSize, ImageListSize, QImage::Format_ARGB32);
+    const int deviceSize = qRound(ImageListSize * devicePixelRatio);
+    QImage image(deviceSize, deviceSize, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     if (HasImageListImage(item)) {
         QPainter painter(&image);

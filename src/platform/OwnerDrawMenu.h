@@ -45,9 +45,10 @@ QList<QAction *> SubItems(const QAction *item);
 QImage ItemBitmap(const QAction *item);
 void SetItemBitmap(QAction *item, const QImage &bitmap);
 // Whether the item has an image-list picture, and that picture at the list's image size
-// (16 × 16), on a transparent background.
+// (16 × 16 device-independent pixels), on a transparent background, rendered for a device
+// pixel ratio so that it stays sharp at any scale.
 bool HasImageListImage(const QAction *item);
-QImage ImageListImage(const QAction *item);
+QImage ImageListImage(const QAction *item, qreal devicePixelRatio = 1.0);
 // The shortcut as text with English key names ("Ctrl+N"); empty when there is none.
 QString ShortCutToText(const QAction *item);
 

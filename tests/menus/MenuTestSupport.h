@@ -46,9 +46,11 @@ inline void useTestFont(TItemDrawer &drawer)
 // A colour outside every role, to tell untouched pixels.
 constexpr QRgb Untouched = qRgb(1, 2, 3);
 
-inline QImage paint(const QSize &size, const std::function<void(TCanvas &)> &draw)
+// Paints into an image of `size` device-independent pixels at a device pixel ratio.
+inline QImage paint(const QSize &size, const std::function<void(TCanvas &)> &draw, qreal scale = 1.0)
 {
-    QImage image(size, QImage::Format_ARGB32);
+    QImage image(size * scale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Untouched);
     QPainter painter(&image);
     TCanvas canvas(painter);

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QTest>
 
 using namespace MenuTestSupport;
@@ -434,6 +435,122 @@ private slots:
         });
         QCOMPARE(image, expected);
         QCOMPARE(image.pixel(rect.Right, rect.Top), Untouched);
+    }
+
+    // At a device pixel ratio the item is painted in device-independent pixels: at 200 % the
+    // picture is the one at 100 % with every pixel doubled (gutter, fill, frames, the check
+    // square, the marks, the separator line), and at 150 % no line is blended into its
+    // neighbours: no colour shows that the item at 100 % does not have.
+    void scaledAsUnscaled_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("unselected") << "plain" << 0 << false;
+        QTest::newRow("selected") << "plain" << int(odSelected) << false;
+        QTest::newRow("separator") << "separator" << 0 << false;
+        QTest::newRow("checked, square and mark") << "checked" << 0 << false;
+        QTest::newRow("checked selected, hot mark") << "checked" << int(odSelected) << false;
+        QTest::newRow("checked disabled selected") << "checked disabled" << int(odSelected) << false;
+        QTest::newRow("radio") << "radio" << 0 << false;
+        QTest::newRow("menu bar, hot") << "plain" << int(odHotLight) << true;
+        QTest::newRow("menu bar, open") << "drop-down" << int(odSelected) << true;
+    }
+    void scaledAsUnscaled()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, state);
+        QFETCH(bool, bar);
+        QMenuBar menuBar;
+        QAction *item = nullptr;
+        if (bar && kind == QLatin1String("drop-down")) {
+            menu->addAction(QStringLiteral("sub"));
+            item = menuBar.addMenu(menu.get());
+        } else if (bar) {
+            item = menuBar.addAction(QString());
+        } else {
+            item = addItem(QString());
+            item->setSeparator(kind == QLatin1String("separator"));
+            item->setCheckable(kind.startsWith(QLatin1String("checked")) || kind == QLatin1String("radio"));
+            item->setChecked(item->isCheckable());
+            item->setEnabled(!kind.contains(QLatin1String("disabled")));
+            if (kind == QLatin1String("radio")) {
+                auto *group = new QActionGroup(menu.get());
+                group->addAction(item);
+            }
+        }
+        const auto draw = [&](TCanvas &canvas) {
+            if (bar)
+                drawer->DrawMenuBarItem(item, canvas, state, {L, T, R, B});
+            else
+                drawer->DrawPopupItem(item, canvas, state, {L, T, R, B});
+        };
+        const QImage one = paint(ImageSize, draw);
+        const QImage two = paint(ImageSize, draw, 2.0);
+        QCOMPARE(two.size(), ImageSize * 2);
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                for (const QPoint device : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y + 1)}) {
+                    if (two.pixel(device) != one.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) differs from pixel (%3, %4)")
+                                             .arg(device.x()).arg(device.y()).arg(x).arg(y)));
+                }
+            }
+        }
+        QSet<QRgb> colours;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x)
+                colours.insert(one.pixel(x, y));
+        }
+        const QImage oneAndHalf = paint(ImageSize, draw, 1.5);
+        for (int y = 0; y < oneAndHalf.height(); ++y) {
+            for (int x = 0; x < oneAndHalf.width(); ++x) {
+                if (!colours.contains(oneAndHalf.pixel(x, y)))
+                    QFAIL(qPrintable(QStringLiteral("blended device pixel (%1, %2) at 150 %").arg(x).arg(y)));
+            }
+        }
+    }
+
+    // An image-list picture is drawn at the device's resolution, not enlarged from 16 × 16:
+    // the list's 32 × 32 form at 200 %, in the same place as the 16 × 16 one at 100 %.
+    void imageListPictureAtDeviceResolution_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRgb>("colour");
+        QTest::newRow("100 %") << 1.0 << qRgb(255, 0, 0);
+        QTest::newRow("200 %") << 2.0 << qRgb(0, 0, 255);
+    }
+    void imageListPictureAtDeviceResolution()
+    {
+        QFETCH(qreal, scale);
+        QFETCH(QRgb, colour);
+        QIcon icon;
+        for (const auto &[side, fill] : {std::pair{16, qRgb(255, 0, 0)}, std::pair{32, qRgb(0, 0, 255)}}) {
+            QImage form(side, side, QImage::Format_ARGB32);
+            form.fill(fill);
+            form.setPixel(0, side - 1, qRgba(0, 0, 0, 0));  // the transparent colour
+            icon.addPixmap(QPixmap::fromImage(form));
+        }
+        QAction *item = addItem(QString());
+        item->setIcon(icon);
+        const QImage image = paint(ImageSize, [&](TCanvas &canvas) { drawer->DrawPopupItem(item, canvas, 0, {L, T, R, B}); },
+                                   scale);
+        // The picture covers (L+3, T+3) to (L+18, T+18), every device pixel of it but its
+        // transparent bottom-left corner.
+        const int first = qRound((L + 3) * scale);
+        const int last = qRound((L + 19) * scale) - 1;
+        const int top = qRound((T + 3) * scale);
+        const int bottom = qRound((T + 19) * scale) - 1;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = first; x <= last; ++x) {
+                if (x == first && y == bottom)
+                    QCOMPARE(at(image, x, y), Gutter);
+                else
+                    QCOMPARE(image.pixel(x, y), colour);
+            }
+        }
+        QCOMPARE(at(image, first - 1, top), Gutter);
+        QCOMPARE(at(image, last + 1, bottom), Gutter);
     }
 };
 
