@@ -242,6 +242,10 @@ QImage ImageListImage(const QAction *item, qreal devicePixelRatio)
         QPainter painter(&image);
         item->icon().paint(&painter, QRect(0, 0, ImageListSize, ImageListSize));
     }
+    // The bottom-left pixel is the list's background, so that the drawing code, which takes
+    // that pixel's colour as the transparent one, leaves out only the background: a picture
+    // that reaches its corner (more often so at a higher resolution) keeps its own colours.
+    image.setPixel(0, deviceSize - 1, qRgba(0, 0, 0, 0));
     return image;
 }
 

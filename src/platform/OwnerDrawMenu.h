@@ -46,7 +46,8 @@ QImage ItemBitmap(const QAction *item);
 void SetItemBitmap(QAction *item, const QImage &bitmap);
 // Whether the item has an image-list picture, and that picture at the list's image size
 // (16 × 16 device-independent pixels), on a transparent background, rendered for a device
-// pixel ratio so that it stays sharp at any scale.
+// pixel ratio so that it stays sharp at any scale. Its bottom-left pixel is the transparent
+// background.
 bool HasImageListImage(const QAction *item);
 QImage ImageListImage(const QAction *item, qreal devicePixelRatio = 1.0);
 // The shortcut as text with English key names ("Ctrl+N"); empty when there is none.
