@@ -175,6 +175,9 @@ private:
     // Writes a changed entry back, shows it in its row at once and marks the package modified.
     void storeEntry(int item, const TPictureEntry &entry);
 
+    // Writes the package, with a progress dialog on a long save; false when the user
+    // cancelled it, which leaves the file as it was.
+    bool writePackage(const QString &fileName);
     // Imports the files in order, stopping at the first that fails (its error names it);
     // the list is rebuilt either way and the flag set when any was added.
     void addPictureFiles(const QStringList &files);

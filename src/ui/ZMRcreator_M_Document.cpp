@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -155,8 +156,8 @@ void TFMain::ASaveExecute(QObject * /*Sender*/)
         AFileSaveAs->trigger();
         return;
     }
-    GraphicPack->SaveToFile(PackFileName);
-    SetPackModified(false);
+    if (writePackage(PackFileName))
+        SetPackModified(false);
 }
 
 void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
@@ -164,10 +165,22 @@ void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
     // The document takes the new name only once the file is written, so that after a failure
     // the next Save goes where it went before.
     const QString fileName = FChosenFiles.first();
-    GraphicPack->SaveToFile(fileName);
+    if (!writePackage(fileName))
+        return;
     PackFileName = fileName;
     PackModified = false;
     UpdateCaption();
+}
+
+bool TFMain::writePackage(const QString &fileName)
+{
+    DelayedProgress progress(this, QStringLiteral("Сохранение пакета..."), CancelText);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    return GraphicPack->SaveToFile(fileName, [&](qint64 written, qint64 total) {
+        return progress.step(written, total,
+                             QStringLiteral("%1 из %2").arg(russian.formattedDataSize(written),
+                                                            russian.formattedDataSize(total)));
+    });
 }
 
 void TFMain::AAddFileAccept(QObject * /*Sender*/)

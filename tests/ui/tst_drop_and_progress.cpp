@@ -208,6 +208,54 @@ private slots:
         QVERIFY(!FMain->findChild<QProgressDialog *>());
     }
 
+    // Cancel in the progress dialog of Save stops writing: the file that was there stays as
+    // it was, no temporary file is left, and the package stays unsaved under its old name.
+    void cancelStopsSavingAndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("saveAs");
+        QTest::newRow("Save") << false;
+        QTest::newRow("Save As") << true;
+    }
+    void cancelStopsSavingAndKeepsTheOldFile()
+    {
+        QFETCH(bool, saveAs);
+        const QString target = FDir->filePath(QStringLiteral("set1.zmr"));
+        const QByteArray old("an older package");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        for (int picNo = 1; picNo <= 5; ++picNo)
+            addPicture(*GraphicPack, quint16(picNo), 0, 4 << 20);
+        SetPackModified(true);
+        if (saveAs)
+            FDialogs->fileAnswers = {{target}};
+        else
+            PackFileName = FDir->filePath(QStringLiteral("set1.zmr"));
+        const QString nameBefore = saveAs ? PackFileName : target;
+        DelayedProgress::setShowDelay(0);
+        QString title;
+        QTimer::singleShot(0, FMain, [&title] {
+            auto *dialog = FMain->findChild<QProgressDialog *>();
+            QVERIFY(dialog && dialog->isVisible());
+            title = dialog->labelText();
+            dialog->cancel();
+        });
+
+        (saveAs ? FMain->AFileSaveAs : FMain->ASave)->trigger();
+
+        QVERIFY2(title.startsWith(QStringLiteral("Сохранение пакета...\n")), qPrintable(title));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"p1.wlt", "p2.wlt", "p3.wlt", "p4.wlt", "p5.wlt", "set1.zmr"}));
+        QVERIFY(PackModified);
+        QCOMPARE(PackFileName, nameBefore);
+        QVERIFY(FDialogs->messageBoxes.isEmpty());
+    }
+
 private:
     QString path(int picNo) const { return FDir->filePath(QStringLiteral("p%1.wlt").arg(picNo)); }
 
