@@ -175,11 +175,14 @@ void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
 bool TFMain::writePackage(const QString &fileName)
 {
     DelayedProgress progress(this, QStringLiteral("Сохранение пакета..."), CancelText);
+    // Qt's own size formatting has no Russian units: megabytes, written out here.
     const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const auto megabytes = [&russian](qint64 bytes) {
+        return russian.toString(double(bytes) / (1 << 20), 'f', 1);
+    };
     return GraphicPack->SaveToFile(fileName, [&](qint64 written, qint64 total) {
         return progress.step(written, total,
-                             QStringLiteral("%1 из %2").arg(russian.formattedDataSize(written),
-                                                            russian.formattedDataSize(total)));
+                             QStringLiteral("%1 из %2 МБ").arg(megabytes(written), megabytes(total)));
     });
 }
 

@@ -245,7 +245,9 @@ private slots:
 
         (saveAs ? FMain->AFileSaveAs : FMain->ASave)->trigger();
 
-        QVERIFY2(title.startsWith(QStringLiteral("Сохранение пакета...\n")), qPrintable(title));
+        QVERIFY2(title.startsWith(QStringLiteral("Сохранение пакета...\n"))
+                     && title.endsWith(QStringLiteral(" из 20,0 МБ")),
+                 qPrintable(title));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
