@@ -16,7 +16,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGroupBox>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -68,6 +70,24 @@ inline void writePatch(const QString &path, quint16 picNo, quint32 pitData, cons
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(header + data), qint64(32 + data.size()));
+}
+
+// Clicks row `row` of the picture list, scrolled into view first.
+inline void clickRow(int row)
+{
+    QTreeView *list = FMain->ListViewItemList;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+// One picture added and its row clicked: the panel in picture mode.
+inline void enterPictureMode()
+{
+    addPicture(*GraphicPack, 0x80F, 0x00010002, 10);
+    FMain->RefreshItemList();
+    clickRow(0);
+    QVERIFY(FMain->GrpBoxPicProps->isVisible());
 }
 
 } // namespace MainWindowFixture

@@ -65,16 +65,6 @@ void checkNamesUnder(QAccessibleInterface *accessible, const QString &enclosingG
         checkNamesUnder(accessible->child(i), groupName);
 }
 
-void enterPictureMode()
-{
-    addPicture(*GraphicPack, 0x80F, 0x00010002, 10);
-    FMain->RefreshItemList();
-    QTreeView *list = FMain->ListViewItemList;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(0, 0)).center());
-    QVERIFY(FMain->GrpBoxPicProps->isVisible());
-}
-
 } // namespace
 
 class TestAccessibleNames : public QObject

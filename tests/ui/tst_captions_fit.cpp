@@ -132,16 +132,6 @@ void verifyFits(const Caption &caption, const QString &where)
                             .arg(caption.left)));
 }
 
-void enterPictureMode()
-{
-    addPicture(*GraphicPack, 0x80F, 0x00010002, 10);
-    FMain->RefreshItemList();
-    QTreeView *list = FMain->ListViewItemList;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(0, 0)).center());
-    QVERIFY(FMain->GrpBoxPicProps->isVisible());
-}
-
 } // namespace
 
 class TestCaptionsFit : public QObject

@@ -54,12 +54,6 @@ QTreeView *list()
     return FMain->ListViewItemList;
 }
 
-void clickRow(int row)
-{
-    const QPoint centre = list()->visualRect(list()->model()->index(row, 0)).center();
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centre);
-}
-
 bool focusTo(QWidget *widget)
 {
     widget->setFocus(Qt::TabFocusReason);

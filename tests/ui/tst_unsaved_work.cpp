@@ -56,13 +56,6 @@ TPictureEntry entry(int row)
     return result;
 }
 
-void clickRow(int row)
-{
-    list()->scrollTo(list()->model()->index(row, 0));
-    const QPoint centre = list()->visualRect(list()->model()->index(row, 0)).center();
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, centre);
-}
-
 // Gives a panel control the focus with a mouse click, as the user does.
 void clickInto(QWidget *control)
 {
