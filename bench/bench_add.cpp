@@ -9,6 +9,7 @@
 // Temporary files go to the system's temporary folder (TMPDIR), about 1 GiB, removed afterwards.
 
 #include "Application.h"
+#include "CatCommand.h"
 #include "StartUp.h"
 #include "StartUpLook.h"
 #include "ZMRcreator_M.h"
@@ -22,14 +23,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -59,25 +52,10 @@ QStringList writePatches(const QTemporaryDir &dir)
 // `cat` of the files to /dev/null, in seconds.
 double catSeconds(const QStringList &paths)
 {
-    std::vector<QByteArray> arguments{QByteArrayLiteral("cat")};
-    for (const QString &path : paths)
-        arguments.push_back(QFile::encodeName(path));
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     const Clock::time_point start = Clock::now();
-    pid_t child = 0;
-    if (posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ) != 0)
-        qFatal("cannot start cat");
-    int status = 0;
-    waitpid(child, &status, 0);
-    const double seconds = secondsSince(start);
-    posix_spawn_file_actions_destroy(&actions);
-    return seconds;
+    if (!catInto(paths, QStringLiteral("/dev/null")))
+        qFatal("cat failed");
+    return secondsSince(start);
 }
 
 void AddPictures(benchmark::State &state)

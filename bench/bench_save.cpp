@@ -13,6 +13,7 @@
 //
 // Temporary files go to the system's temporary folder (TMPDIR) and are removed afterwards.
 
+#include "CatCommand.h"
 #include "ZMR.h"
 
 #include <benchmark/benchmark.h>
@@ -89,30 +90,6 @@ bool syncFile(const QString &fileName)
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && synced;
-}
-
-// Runs `cat` over `inputs` with its output going to `output`; true when cat succeeded.
-bool catInto(const QStringList &inputs, const QString &output)
-{
-    std::vector<QByteArray> arguments{QByteArray("cat")};
-    for (const QString &input : inputs)
-        arguments.push_back(QFile::encodeName(input));
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray outputName = QFile::encodeName(output);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputName.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
 }
 
 // Writes the blocks from memory into one file with plain write() calls.

@@ -1,0 +1,39 @@
+#pragma once
+
+// `cat` as the benchmarks' yardstick for copying bytes.
+
+#include <QFile>
+#include <QStringList>
+
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// Runs `cat` over `inputs` with its output going to `output`; true when cat succeeded.
+inline bool catInto(const QStringList &inputs, const QString &output)
+{
+    std::vector<QByteArray> arguments{QByteArray("cat")};
+    for (const QString &input : inputs)
+        arguments.push_back(QFile::encodeName(input));
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray outputName = QFile::encodeName(output);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputName.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
+}
