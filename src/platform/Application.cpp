@@ -2,10 +2,29 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "FontWarmUp.h"
 
 #include <new>
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+namespace {
+
+// Starts reading the font configuration before the application object connects to the window
+// system; returns `argc` for the base class.
+int &startingFontWarmUp(int &argc)
+{
+    FontWarmUp::Start();
+    return argc;
+}
+
+} // namespace
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(startingFontWarmUp(argc), argv) {}
+
+TApplication::~TApplication()
+{
+    // The reading must not outlive Qt's font database, which is destroyed with the base class.
+    FontWarmUp::Wait();
+}
 
 TApplication *TApplication::instance()
 {

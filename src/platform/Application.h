@@ -13,6 +13,7 @@ class TApplication : public QApplication
 
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
 
     static TApplication *instance();
 
