@@ -1,10 +1,16 @@
 #pragma once
 
-// Start-up measuring: once `window` has been painted for the first time and its picture has
-// gone to the window system, prints the wall-clock time (CLOCK_REALTIME, nanoseconds), the
-// window's size and the processor time the process has used so far (milliseconds, user and
-// system, all threads), and quits the application. The caller notes the time before starting
-// the program; the difference is the time to the first painted window.
+// Start-up measuring: once `window` has been painted for the first time and the X server has
+// drawn that picture, prints the wall-clock time (CLOCK_REALTIME, nanoseconds), the window's
+// size and the processor time the process has used so far (milliseconds, user and system, all
+// threads), and quits the application. The caller notes the time before starting the program;
+// the difference is the time to the first painted window.
+//
+// "Drawn" is an X round trip after the painting has been sent: the server answers it only
+// after it has put every earlier request, the picture included, on the screen. Without it, a
+// program whose first painting is followed by no request to the server would be timed before
+// the server has drawn anything, and one that asks the server something would wait for the
+// drawing as well.
 
 #include <QApplication>
 #include <QEvent>
@@ -12,7 +18,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include <sys/resource.h>
@@ -33,8 +42,18 @@ public:
     }
 
 private:
+    static void waitForTheServer()
+    {
+        const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return;
+        xcb_connection_t *connection = x11->connection();
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
     void report()
     {
+        waitForTheServer();
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         rusage usage{};

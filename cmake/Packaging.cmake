@@ -1,6 +1,8 @@
 # cpack -G DEB: a Debian package of the installed tree. Its dependencies are the shared
 # libraries of the binaries (dpkg-shlibdeps) and the packages of what the window loads at run
-# time: Qt's platform and SVG plugins, Qt's Russian translation and the fonts it draws with.
+# time: Qt's platform plugin, Qt's SVG plugins (the desktop's icon theme in the file dialogs
+# may be SVG; the program's own pictures are built in as pixels), Qt's Russian translation and
+# the fonts it draws with.
 
 # Where the plugins live differs between releases (Debian 12 keeps the X11 platform plugin
 # in libqt6gui6 and the SVG plugins in libqt6svg6), so dpkg is asked which package holds each

@@ -20,10 +20,17 @@ constexpr int CaptionIndent = 8;
 constexpr int ShortcutGap = 12;
 constexpr int ShortcutMargin = 18;
 
-// A built-in mark from the program's resources; a missing one fails the creation.
-QImage loadMark(const QString &name)
+// The built-in marks, compiled in: Qt reads an XPM array itself, without looking for an image
+// format plugin, which would cost the program's start-up more than the marks.
+#include "CHKBOX.xpm"
+#include "CHKBOXHOT.xpm"
+#include "RADIO.xpm"
+#include "RADIOHOT.xpm"
+
+// A built-in mark; one that does not read fails the creation.
+QImage loadMark(const char *const xpm[], const QString &name)
 {
-    const QImage mark(QStringLiteral(":/marks/%1.xpm").arg(name));
+    const QImage mark(xpm);
     if (mark.isNull())
         throw Exception(QStringLiteral("Resource %1 not found").arg(name));
     return mark.convertToFormat(QImage::Format_ARGB32);
@@ -210,10 +217,10 @@ TItemDrawer::TItemDrawer(QObject *AOwner) : QObject(AOwner)
 {
     FFont.Font = QApplication::font();
     FFont.Color = clWindowText;
-    FDefaultRadio = loadMark(QStringLiteral("RADIO"));
-    FDefaultHotRadio = loadMark(QStringLiteral("RADIOHOT"));
-    FDefaultCheckBox = loadMark(QStringLiteral("CHKBOX"));
-    FDefaultHotCheckBox = loadMark(QStringLiteral("CHKBOXHOT"));
+    FDefaultRadio = loadMark(radio, QStringLiteral("RADIO"));
+    FDefaultHotRadio = loadMark(radiohot, QStringLiteral("RADIOHOT"));
+    FDefaultCheckBox = loadMark(chkbox, QStringLiteral("CHKBOX"));
+    FDefaultHotCheckBox = loadMark(chkboxhot, QStringLiteral("CHKBOXHOT"));
 }
 
 TItemDrawer::~TItemDrawer() = default;

@@ -2,28 +2,32 @@
 
 #include "Dialogs.h"
 #include "Exceptions.h"
-#include "FontWarmUp.h"
+#include "StartUpWarmUp.h"
 
 #include <new>
 
 namespace {
 
-// Starts reading the font configuration before the application object connects to the window
-// system; returns `argc` for the base class.
-int &startingFontWarmUp(int &argc)
+// Starts the warm-up that needs no application object before the application object connects
+// to the window system; returns `argc` for the base class.
+int &startingWarmUp(int &argc)
 {
-    FontWarmUp::Start();
+    StartUpWarmUp::BeforeApplication();
     return argc;
 }
 
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(startingFontWarmUp(argc), argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(startingWarmUp(argc), argv)
+{
+    StartUpWarmUp::AfterApplication();
+}
 
 TApplication::~TApplication()
 {
-    // The reading must not outlive Qt's font database, which is destroyed with the base class.
-    FontWarmUp::Wait();
+    // The warm-up must not outlive Qt's font database and bus connections, which go with the
+    // base class.
+    StartUpWarmUp::Wait();
 }
 
 TApplication *TApplication::instance()

@@ -1,12 +1,13 @@
 #include "OwnerDrawMenu.h"
 
+#include "DeferredIconsStyle.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
 namespace {
@@ -151,7 +152,7 @@ QStyle *sharedMenuStyle()
 {
     static QPointer<OwnerDrawMenuStyle> style;
     if (!style) {
-        style = new OwnerDrawMenuStyle(QStyleFactory::create(QApplication::style()->name()));
+        style = new OwnerDrawMenuStyle(CreateStyleLikeApplication());
         style->setParent(qApp);
     }
     return style;

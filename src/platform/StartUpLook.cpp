@@ -1,5 +1,6 @@
 #include "StartUpLook.h"
 
+#include "DeferredIconsStyle.h"
 #include "Fonts.h"
 #include "QtTranslation.h"
 
@@ -10,6 +11,6 @@ bool SetUpStartUpLook()
 {
     const bool translated = InstallQtRussianTranslation();
     InstallFontSubstitutes();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setStyle(new DeferredIconsStyle(QStyleFactory::create(QStringLiteral("Windows"))));
     return translated;
 }

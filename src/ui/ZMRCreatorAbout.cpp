@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "Forms.h"
+#include "Pictures.h"
 #include "RtfReader.h"
 #include "Shape.h"
 
@@ -21,8 +22,6 @@ TFAbout *FAbout = nullptr;
 namespace {
 
 const QString AboutTextResource = QStringLiteral(":/INFO");
-const QString LogoResource = QStringLiteral(":/icons/Logo.svg");
-const QString OkGlyphResource = QStringLiteral(":/icons/OkGlyph.svg");
 
 const QColor AquaColour(0x00, 0xFF, 0xFF);
 const QColor SilverColour(0xC0, 0xC0, 0xC0);
@@ -162,10 +161,12 @@ void TFAbout::applyTitleColours()
 void TFAbout::loadPictures()
 {
     // The pictures are drawn apart from the box; a missing one leaves its place empty.
-    if (QFile::exists(LogoResource))
-        FUi->ImgLogo->setPixmap(QIcon(LogoResource).pixmap(FUi->ImgLogo->size()));
-    if (QFile::exists(OkGlyphResource))
-        FUi->SpdBtnOK->setIcon(QIcon(OkGlyphResource));
+    const QIcon logo = Pictures::Icon(QStringLiteral("Logo"));
+    if (!logo.isNull())
+        FUi->ImgLogo->setPixmap(logo.pixmap(FUi->ImgLogo->size(), FUi->ImgLogo->devicePixelRatioF()));
+    const QIcon okGlyph = Pictures::Icon(QStringLiteral("OkGlyph"));
+    if (!okGlyph.isNull())
+        FUi->SpdBtnOK->setIcon(okGlyph);
 }
 
 bool TFAbout::isDragHandle(const QObject *object) const

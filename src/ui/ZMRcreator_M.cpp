@@ -4,10 +4,12 @@
 #include "ZMRcreator_M.h"
 
 #include "AccStatus.h"
+#include "DeferredIconsStyle.h"
 #include "FileDrop.h"
 #include "Forms.h"
 #include "ItemDrawer.h"
 #include "Hints.h"
+#include "Pictures.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QStyleFactory>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyleOption>
@@ -48,7 +49,7 @@ class ToolBarStyle : public QProxyStyle
 public:
     // Based on the application's own style; a QProxyStyle without a base would take the
     // platform's default style instead.
-    ToolBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    ToolBarStyle() : QProxyStyle(CreateStyleLikeApplication()) {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override
@@ -114,6 +115,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     Screen::AddForm(this);
     ui->setupUi(this);
     takeComponents();
+    setUpPictures();
     setUpCommands();
     setUpMenu();
     setUpToolBar();
@@ -173,6 +175,17 @@ void TFMain::takeComponents()
     ChkBoxActiveGlobal = ui->ChkBoxActiveGlobal;
     SpdBtnCheckAll = ui->SpdBtnCheckAll;
     ChkLstBoxProfiles = ui->ChkLstBoxProfiles;
+}
+
+void TFMain::setUpPictures()
+{
+    setWindowIcon(Pictures::Icon(QStringLiteral("WindowIcon")));
+    // Each command's picture is named after the command.
+    for (QAction *command : {ANew, AFileOpen, ASave, AFileSaveAs, AFileExit, AHelpContents, AAbout,
+                             AAddFile, ARemFile})
+        command->setIcon(Pictures::Icon(command->objectName()));
+    // The speed button's disabled glyph is a picture of its own.
+    SpdBtnCheckAll->setIcon(Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled")));
 }
 
 QList<QAction *> TFMain::Commands() const

@@ -139,6 +139,7 @@ protected:
 
 private:
     void takeComponents();
+    void setUpPictures();
     void setUpWindow();
     void fitClientArea();
     void setUpCommands();

@@ -4,6 +4,7 @@
 #include "ZMRcreator_M.h"
 
 #include "PictureListModel.h"
+#include "Pictures.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QHeaderView>
@@ -35,7 +36,7 @@ std::set<int> rowsOf(const QItemSelection &selection)
 void TFMain::setUpList()
 {
     FListModel = new PictureListModel(this);
-    FListModel->setRowIcon(QIcon(QStringLiteral(":/icons/PictureRow.svg")));
+    FListModel->setRowIcon(Pictures::Icon(QStringLiteral("PictureRow")));
     ListViewItemList->setModel(FListModel);
 
     QHeaderView *header = ListViewItemList->header();
