@@ -8,8 +8,8 @@
 
 namespace {
 
-// Starts the warm-up that needs no application object before the application object connects
-// to the window system; returns `argc` for the base class.
+// Starts reading the font configuration before the application object connects to the window
+// system; returns `argc` for the base class.
 int &startingWarmUp(int &argc)
 {
     StartUpWarmUp::BeforeApplication();
@@ -18,15 +18,11 @@ int &startingWarmUp(int &argc)
 
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(startingWarmUp(argc), argv)
-{
-    StartUpWarmUp::AfterApplication();
-}
+TApplication::TApplication(int &argc, char **argv) : QApplication(startingWarmUp(argc), argv) {}
 
 TApplication::~TApplication()
 {
-    // The warm-up must not outlive Qt's font database and bus connections, which go with the
-    // base class.
+    // The reading must not outlive Qt's font database, which goes with the base class.
     StartUpWarmUp::Wait();
 }
 

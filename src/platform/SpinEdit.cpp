@@ -1,17 +1,15 @@
 #include "SpinEdit.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
 
 // An optional sign and ASCII digits; each part may be missing while the number is typed.
-const QRegularExpression &typedNumber()
+bool isTypedNumber(const QString &text)
 {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]*")));
-    return form;
+    const bool hasSign = text.startsWith(u'+') || text.startsWith(u'-');
+    const QStringView digits = QStringView(text).mid(hasSign ? 1 : 0);
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
@@ -20,7 +18,7 @@ SpinEdit::SpinEdit(QWidget *parent) : QSpinBox(parent) {}
 
 QValidator::State SpinEdit::validate(QString &input, int & /*pos*/) const
 {
-    return typedNumber().match(input).hasMatch() ? QValidator::Acceptable : QValidator::Invalid;
+    return isTypedNumber(input) ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 int SpinEdit::valueFromText(const QString &text) const
@@ -31,7 +29,7 @@ int SpinEdit::valueFromText(const QString &text) const
         return int(std::clamp<qlonglong>(number, minimum(), maximum()));
     // Digits too many for 64 bits still make a number beyond either bound.
     const QString digits = text.startsWith(u'+') || text.startsWith(u'-') ? text.mid(1) : text;
-    if (!digits.isEmpty() && typedNumber().match(text).hasMatch())
+    if (!digits.isEmpty() && isTypedNumber(text))
         return text.startsWith(u'-') ? minimum() : maximum();
     return std::clamp(0, minimum(), maximum());
 }

@@ -1,7 +1,5 @@
 #include "StartUpWarmUp.h"
 
-#include <QDBusConnection>
-
 #ifdef ZMR_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
@@ -53,12 +51,6 @@ WarmUpThread &fontReading()
     return thread;
 }
 
-WarmUpThread &busConnecting()
-{
-    static WarmUpThread thread;
-    return thread;
-}
-
 } // namespace
 
 void StartUpWarmUp::BeforeApplication()
@@ -70,15 +62,7 @@ void StartUpWarmUp::BeforeApplication()
 #endif
 }
 
-void StartUpWarmUp::AfterApplication()
-{
-    // Qt keeps one session bus connection per process; whoever asks first makes it, and a
-    // later request waits for that one.
-    busConnecting().start([] { QDBusConnection::sessionBus(); });
-}
-
 void StartUpWarmUp::Wait()
 {
     fontReading().join();
-    busConnecting().join();
 }

@@ -10,6 +10,7 @@
 #include "ItemDrawer.h"
 #include "Hints.h"
 #include "Pictures.h"
+#include "StringTable.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QApplication>
@@ -205,6 +206,11 @@ void TFMain::setUpWindow()
         if (hint.isValid())
             ApplyHint(widget, hint.toString());
     }
+
+    // The caption the first activation's New gives, from the first showing on: the window
+    // system shows no other title first, and New's caption then changes nothing, so that the
+    // first activation asks nothing of the window system while it draws the first picture.
+    setWindowTitle(WindowCaption(LoadStr(SNewPackageName), false));
 
     fitClientArea();
     resize(minimumSize());

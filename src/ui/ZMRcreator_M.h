@@ -218,6 +218,9 @@ extern bool PackModified;
 void SetPackModified(bool modified);
 // Releases the package, if any, and creates a new, empty one.
 void NewPackage();
-// Shows the product name and the file-name part of PackFileName (with " *" while
-// PackModified is set) as the caption of FMain and as the application title.
+// The caption for a package file: the product name and the file-name part of
+// `packFileName`, with " *" when `modified`.
+QString WindowCaption(const QString &packFileName, bool modified);
+// Shows WindowCaption(PackFileName, PackModified) as the caption of FMain and as the
+// application title.
 void UpdateCaption();

@@ -41,11 +41,17 @@ void NewPackage()
     GraphicPack = std::make_unique<TGraphicPack>();
 }
 
+QString WindowCaption(const QString &packFileName, bool modified)
+{
+    QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName), fileNamePart(packFileName));
+    if (modified)
+        caption += QStringLiteral(" *");
+    return caption;
+}
+
 void UpdateCaption()
 {
-    QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName), fileNamePart(PackFileName));
-    if (PackModified)
-        caption += QStringLiteral(" *");
+    const QString caption = WindowCaption(PackFileName, PackModified);
     if (FMain)
         FMain->setWindowTitle(caption);
     if (TApplication *application = TApplication::instance())

@@ -1,4 +1,5 @@
-// What the main window's start-up loads: no image file and no SVG. Reading the first image
+// What the main window's start-up asks for: no image file and no SVG, and no new caption on
+// the first activation. Reading the first image
 // file makes Qt look through every image format plugin it has, and an SVG picture loads Qt's
 // SVG renderer and its plugins; together they cost the start-up more than the window's
 // widgets. The window's pictures are embedded as plain pixels, the menu marks are compiled in
@@ -64,6 +65,15 @@ private slots:
         FMain->grab(); // paints every picture the window shows
         const QStringList loaded = filesMatching(mappedFiles(), kImageLoaders);
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QStringLiteral(", "))));
+    }
+
+    // The window carries New's caption before it is first shown, so that the first activation
+    // (which runs New) changes no title while the window system draws the first picture.
+    void captionIsSetBeforeTheFirstShowing()
+    {
+        const TFMain window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
+        QCOMPARE(FMain->windowTitle(), window.windowTitle());
     }
 
     // The deferred extension arrows, once a bar needs them, are the style's own pictures.
