@@ -38,6 +38,8 @@ constexpr int StatusBarHeight = 19;
 constexpr QSize ToolButtonSize(23, 22);
 constexpr int ToolBarSeparatorWidth = 8;
 constexpr int ToolBarEdgeWidth = 2;
+// The check-all speed button's glyph as it shows: the button's 14-pixel width less its frame.
+constexpr QSize CheckAllGlyphSize(10, 10);
 
 // The classic Windows desktop colour (system colour COLOR_BACKGROUND). Qt's palette has no
 // desktop role, so the strip takes it from here.
@@ -185,8 +187,11 @@ void TFMain::setUpPictures()
     for (QAction *command : {ANew, AFileOpen, ASave, AFileSaveAs, AFileExit, AHelpContents, AAbout,
                              AAddFile, ARemFile})
         command->setIcon(Pictures::Icon(command->objectName()));
-    // The speed button's disabled glyph is a picture of its own.
+    // The speed button's disabled glyph is a picture of its own. The button is too narrow for
+    // its 16 × 16 glyph, which it shows at 10 × 10: asking for that size rather than a place
+    // 10 wide and as tall as the button picks the glyph drawn at that size.
     SpdBtnCheckAll->setIcon(Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled")));
+    SpdBtnCheckAll->setIconSize(SpdBtnCheckAll->iconSize().boundedTo(CheckAllGlyphSize));
 }
 
 QList<QAction *> TFMain::Commands() const

@@ -33,6 +33,8 @@ const ExpectedPicture kPictures[] = {
 const QList<double> kScales = {1, 1.25, 1.5, 1.75, 2, 2.5, 3};
 // The window icon goes to the window system in the sizes task lists and title bars pick from.
 const QList<double> kWindowIconScales = {1, 2, 4, 8};
+// The check-all glyphs show at 10 × 10 in their button: that size at each scale as well.
+const QList<double> kCheckAllScales = kScales + QList<double>{0.625, 0.8125, 0.9375, 1.125, 1.5625, 1.875};
 
 QString sourcePath(const char *name)
 {
@@ -127,9 +129,11 @@ void TestIcons::embeddedPictureHasEveryScale_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QList<double>>("scales");
     for (const ExpectedPicture &picture : kPictures) {
-        const bool windowIcon = qstrcmp(picture.name, "WindowIcon") == 0;
-        QTest::newRow(picture.name) << QString::fromLatin1(picture.name) << picture.size
-                                    << (windowIcon ? kWindowIconScales : kScales);
+        const QByteArray name(picture.name);
+        const QList<double> &scales = name == "WindowIcon"           ? kWindowIconScales
+                                      : name.startsWith("CheckAll") ? kCheckAllScales
+                                                                    : kScales;
+        QTest::newRow(picture.name) << QString::fromLatin1(picture.name) << picture.size << scales;
     }
 }
 
