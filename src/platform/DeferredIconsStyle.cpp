@@ -18,8 +18,11 @@ public:
     DeferredIconEngine(const QStyle *style, QStyle::StandardPixmap picture, const QStyleOption *option)
         : FStyle(style), FPicture(picture)
     {
-        if (option)
+        if (option) {
             FOption = *option;
+            // The widget it names may be gone by the time the picture loads.
+            FOption->styleObject = nullptr;
+        }
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
