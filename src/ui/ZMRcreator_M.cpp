@@ -212,9 +212,9 @@ void TFMain::setUpWindow()
             ApplyHint(widget, hint.toString());
     }
 
-    // The caption the first activation's New gives, from the first showing on: the window
-    // system shows no other title first, and New's caption then changes nothing, so that the
-    // first activation asks nothing of the window system while it draws the first picture.
+    // The window shows New's caption from its first showing. Set here rather than by the first
+    // activation (which runs New), it spares that activation a title change, which would wait
+    // for the X server while the server is still drawing the first picture.
     setWindowTitle(WindowCaption(LoadStr(SNewPackageName), false));
 
     fitClientArea();
