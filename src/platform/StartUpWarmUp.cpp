@@ -11,44 +11,31 @@
 
 namespace {
 
-// A warm-up thread; joined at exit when nobody waited for it, so that it never ends the
+// The reading thread; joined at exit when nobody waited for it, so that it never ends the
 // program.
-struct WarmUpThread {
+struct ReadingThread {
     bool started = false;
     std::thread thread;
-    ~WarmUpThread() { join(); }
-
-    template <typename Work>
-    void start(Work work)
-    {
-        if (started)
-            return;
-        started = true;
-        thread = std::thread([work] {
-            runAtIdlePriority();
-            work();
-        });
-    }
-
+    ~ReadingThread() { join(); }
     void join()
     {
         if (thread.joinable())
             thread.join();
     }
-
-    static void runAtIdlePriority()
-    {
-#ifdef SCHED_IDLE
-        const sched_param parameters{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
-#endif
-    }
 };
 
-WarmUpThread &fontReading()
+ReadingThread &reading()
 {
-    static WarmUpThread thread;
+    static ReadingThread thread;
     return thread;
+}
+
+[[maybe_unused]] void runAtIdlePriority()
+{
+#ifdef SCHED_IDLE
+    const sched_param parameters{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
+#endif
 }
 
 } // namespace
@@ -58,11 +45,17 @@ void StartUpWarmUp::BeforeApplication()
 #ifdef ZMR_HAVE_FONTCONFIG
     // FcInit loads the default configuration once per process; Qt's own call to it then
     // returns at once. Should Qt get there first, both load it and fontconfig keeps one.
-    fontReading().start([] { FcInit(); });
+    if (reading().started)
+        return;
+    reading().started = true;
+    reading().thread = std::thread([] {
+        runAtIdlePriority();
+        FcInit();
+    });
 #endif
 }
 
 void StartUpWarmUp::Wait()
 {
-    fontReading().join();
+    reading().join();
 }
