@@ -14,18 +14,11 @@
 
 using namespace MainWindowFixture;
 
-class TestMainMenuDrawer : public QObject
+class TestMainMenuDrawer : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
-
     void settings()
     {
         TItemDrawer *drawer = FMain->ItemDrawerMain;

@@ -73,20 +73,16 @@ QImage pictureInLook(QMenuBar *bar, QAction *item, Look look)
 
 } // namespace
 
-class TestMenuBarCaptions : public QObject
+class TestMenuBarCaptions : public MainWindowTest
 {
     Q_OBJECT
 
+protected:
+    // A test may change the system menu font; the next one starts with it as it was.
+    void tidyUp() override { QApplication::setFont(FSystemMenuFont, "QMenu"); }
+
 private slots:
     void initTestCase() { FSystemMenuFont = QApplication::font("QMenu"); }
-
-    void init()
-    {
-        QApplication::setFont(FSystemMenuFont, "QMenu");
-        ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
 
     void captionsFitTheirItems_data()
     {

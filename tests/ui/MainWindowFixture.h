@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGroupBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -91,6 +92,39 @@ inline void enterPictureMode()
 }
 
 } // namespace MainWindowFixture
+
+// The frame of a main window test: scripted dialogs and the main window started before each
+// test function and stopped after it, with a temporary folder of the test's own. A test class
+// adds its own set-up in prepare() (run once the window has started) and its own tidying in
+// tidyUp() (run before the window stops).
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    virtual void prepare() {}
+    virtual void tidyUp() {}
+
+    ScriptedDialogs *FDialogs = nullptr;
+    std::unique_ptr<QTemporaryDir> FDir;
+
+private slots:
+    void initTestCase() { MainWindowFixture::installQtRussianTranslation(); }
+    void init()
+    {
+        FDialogs = ScriptedDialogs::install();
+        MainWindowFixture::startMainWindow();
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        prepare();
+    }
+    void cleanup()
+    {
+        tidyUp();
+        MainWindowFixture::stopMainWindow();
+        FDir.reset();
+    }
+};
 
 // Test programs of the main window run on the program's own application object and look.
 #define ZMR_MAIN_WINDOW_TEST_MAIN(TestClass) ZMR_GUI_TEST_MAIN(TestClass)

@@ -67,18 +67,11 @@ void checkNamesUnder(QAccessibleInterface *accessible, const QString &enclosingG
 
 } // namespace
 
-class TestAccessibleNames : public QObject
+class TestAccessibleNames : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
-
     void names_data()
     {
         QTest::addColumn<QString>("component");

@@ -134,18 +134,11 @@ void verifyFits(const Caption &caption, const QString &where)
 
 } // namespace
 
-class TestCaptionsFit : public QObject
+class TestCaptionsFit : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
-
     void panelInPackageMode()
     {
         verifyFits(groupBoxTitle(FMain->GrpBoxProps), QStringLiteral("GrpBoxProps"));

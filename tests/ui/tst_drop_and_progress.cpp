@@ -59,29 +59,20 @@ bool dragAndDrop(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt:
 
 } // namespace
 
-class TestDropAndProgress : public QObject
+class TestDropAndProgress : public MainWindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-    void init()
+protected:
+    void prepare() override
     {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
         for (int picNo = 1; picNo <= 5; ++picNo)
             writePatch(path(picNo), quint16(picNo), 0, QByteArray(10 * picNo, 'x'));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
     }
-    void cleanup()
-    {
-        DelayedProgress::setShowDelay(500);
-        stopMainWindow();
-        FDir.reset();
-    }
+    void tidyUp() override { DelayedProgress::setShowDelay(500); }
 
+private slots:
     // A drop anywhere in the window adds the files in the drop's order, as Add picture does.
     void dropAddsTheFiles_data()
     {
@@ -270,9 +261,6 @@ private:
         data->setUrls(urls);
         return data;
     }
-
-    ScriptedDialogs *FDialogs = nullptr;
-    std::unique_ptr<QTemporaryDir> FDir;
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestDropAndProgress)

@@ -86,25 +86,11 @@ void typeFileName(QFileDialog *dialog, const QString &name)
 
 } // namespace
 
-class TestMainCommands : public QObject
+class TestMainCommands : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-    void init()
-    {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-    }
-    void cleanup()
-    {
-        stopMainWindow();
-        FDir.reset();
-    }
-
     // Each file command shows its dialog with its own settings; the dialog is handed the name
     // accepted last (none at first), and a cancel leaves that name as it was.
     void fileDialogsKeepTheirSettingsAndLastName_data()
@@ -616,9 +602,6 @@ private slots:
         Dialogs::install(std::move(scripted));
     }
 
-private:
-    ScriptedDialogs *FDialogs = nullptr;
-    std::unique_ptr<QTemporaryDir> FDir;
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainCommands)

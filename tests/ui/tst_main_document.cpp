@@ -14,19 +14,11 @@
 
 using namespace MainWindowFixture;
 
-class TestMainDocument : public QObject
+class TestMainDocument : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-    void init()
-    {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
-
     void caption_data()
     {
         QTest::addColumn<QString>("fileName");
@@ -215,8 +207,6 @@ private slots:
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
 
-private:
-    ScriptedDialogs *FDialogs = nullptr;
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainDocument)

@@ -54,19 +54,11 @@ QString accessibleName(QWidget *widget)
 
 } // namespace
 
-class TestMainFrame : public QObject
+class TestMainFrame : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-    void init()
-    {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
-    }
-    void cleanup() { stopMainWindow(); }
-
     void startUpState()
     {
         const QString caption = QStringLiteral("Korvel® ZMR Creator - Новый пакет");
@@ -614,8 +606,6 @@ private slots:
         QCOMPARE(FMain->AAddFileDialog.mode, FileDialogSettings::Mode::OpenMany);
     }
 
-private:
-    ScriptedDialogs *FDialogs = nullptr;
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainFrame)

@@ -64,15 +64,13 @@ void runStep(const QString &step)
 
 } // namespace
 
-class TestMainList : public QObject
+class TestMainList : public MainWindowTest
 {
     Q_OBJECT
 
-private slots:
-    void init()
+protected:
+    void prepare() override
     {
-        ScriptedDialogs::install();
-        startMainWindow();
         addPicture(*GraphicPack, 2063, 0x0E0FB0BA, 273);
         addPicture(*GraphicPack, 0, 0, 0);
         addPicture(*GraphicPack, 65535, 0x0000FFFF, 3);
@@ -80,8 +78,8 @@ private slots:
         list()->setFocus();
         QTRY_VERIFY(list()->hasFocus());
     }
-    void cleanup() { stopMainWindow(); }
 
+private slots:
     void settings()
     {
         QTreeView *view = list();

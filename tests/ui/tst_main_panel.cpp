@@ -122,17 +122,13 @@ QWidget *panelControl(const QString &name)
 
 } // namespace
 
-class TestMainPanel : public QObject
+class TestMainPanel : public MainWindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-
-    void init()
+protected:
+    void prepare() override
     {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
         for (const quint16 picNo : PicNos)
             addPicture(*GraphicPack, picNo, 0x12345678, 10);
         TPictureEntry second = entry(1);
@@ -141,8 +137,8 @@ private slots:
         FMain->RefreshItemList();
         QVERIFY(focusTo(list()));
     }
-    void cleanup() { stopMainWindow(); }
 
+private slots:
     void designValuesAtStart()
     {
         QVERIFY(inPackageMode());
@@ -568,9 +564,6 @@ private slots:
         QTRY_VERIFY(FMain->SpEditVerMaj->hasFocus());
         QCOMPARE(GraphicPack->Header.VerMajor, 1);
     }
-
-private:
-    ScriptedDialogs *FDialogs = nullptr;
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainPanel)

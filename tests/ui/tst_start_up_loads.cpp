@@ -50,14 +50,11 @@ const QStringList kImageLoaders = {QStringLiteral("/imageformats/"), QStringLite
 
 } // namespace
 
-class TestStartUpLoads : public QObject
+class TestStartUpLoads : public MainWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init() { startMainWindow(); }
-    void cleanup() { stopMainWindow(); }
-
     void shownWindowLoadsNoImageReader()
     {
         if (mappedFiles().isEmpty())

@@ -125,28 +125,19 @@ void startEdit(const PanelEdit &edit, const QString &text)
 
 } // namespace
 
-class TestUnsavedWork : public QObject
+class TestUnsavedWork : public MainWindowTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { installQtRussianTranslation(); }
-    void init()
+protected:
+    void prepare() override
     {
-        FDialogs = ScriptedDialogs::install();
-        startMainWindow();
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
         FPatch = FDir->filePath(QStringLiteral("p.wlt"));
         writePatch(FPatch, 5, 0x00020001, QByteArray(300, '\x42'));
         FTarget = FDir->filePath(QStringLiteral("set1.zmr"));
     }
-    void cleanup()
-    {
-        stopMainWindow();
-        FDir.reset();
-    }
 
+private slots:
     // Adding pictures and every store that changes a value set the flag, and the caption
     // shows it at once; a store of the value already held sets nothing.
     void flagFollowsEachChange_data()
@@ -495,8 +486,6 @@ private:
             FMain->windowHandle()->close();  // as a window manager's close request arrives
     }
 
-    ScriptedDialogs *FDialogs = nullptr;
-    std::unique_ptr<QTemporaryDir> FDir;
     QString FPatch;
     QString FTarget;
 };
