@@ -57,6 +57,22 @@ QStringList entriesOf(const QString &directory)
                                      | QDir::NoDotAndDotDot);
 }
 
+// Saving a one-picture package to `target` raises "Cannot create file <target>", and leaves
+// the package and the folder `directory` as they were.
+void verifySaveRefused(const QString &target, const QString &directory)
+{
+    const QStringList entriesBefore = entriesOf(directory);
+    TGraphicPack pack;
+    importPatch(pack, makePatch(1, 1, patternData(10)));
+    const QByteArray packageBefore = snapshot(pack);
+
+    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+    QCOMPARE(raised.type, typeName<EFCreateError>());
+    QCOMPARE(raised.message, QStringLiteral("Cannot create file ") + target);
+    QCOMPARE(snapshot(pack), packageBefore);
+    QCOMPARE(entriesOf(directory), entriesBefore);
+}
+
 #ifdef Q_OS_UNIX
 // Caps the size of every file this process writes, as a full disk would; a write past the cap
 // fails with EFBIG instead of raising SIGXFSZ. The cap is lifted again on destruction.
@@ -342,17 +358,7 @@ void TestPackageWriter::uncreatableFileIsReported()
     } else {
         target = path(QStringLiteral("no such folder/package.zmr"));
     }
-    const QStringList before = entriesOf(FDir->path());
-
-    TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(10)));
-    const QByteArray packageBefore = snapshot(pack);
-
-    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
-    QCOMPARE(raised.type, typeName<EFCreateError>());
-    QCOMPARE(raised.message, QStringLiteral("Cannot create file ") + target);
-    QCOMPARE(snapshot(pack), packageBefore);
-    QCOMPARE(entriesOf(FDir->path()), before);
+    verifySaveRefused(target, FDir->path());
     if (which == QLatin1String("directory"))
         QVERIFY(entriesOf(target).isEmpty());
 }
@@ -531,21 +537,11 @@ void TestPackageWriter::targetThatIsNoRegularFileIsRefused()
         target = path(QStringLiteral("link.zmr"));
         QVERIFY(QFile::link(node, target));
     }
-    const QStringList entriesBefore = entriesOf(FDir->path());
-
-    TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(10)));
-    const QByteArray packageBefore = snapshot(pack);
-    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
-
-    QCOMPARE(raised.type, typeName<EFCreateError>());
-    QCOMPARE(raised.message, QStringLiteral("Cannot create file ") + target);
-    QCOMPARE(snapshot(pack), packageBefore);
+    verifySaveRefused(target, FDir->path());
     const struct stat after = statOf(node);
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_rdev, before.st_rdev);
     QCOMPARE(after.st_ino, before.st_ino);
-    QCOMPARE(entriesOf(FDir->path()), entriesBefore);
     if (throughLink)
         QVERIFY(QFileInfo(target).isSymLink());
 #else
