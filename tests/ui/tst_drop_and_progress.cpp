@@ -57,6 +57,19 @@ bool dragAndDrop(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt:
     return taken && drop.dropAction() == Qt::CopyAction;
 }
 
+// Shows progress dialogs at once, and cancels the first one as soon as it shows, keeping its
+// text in `title`.
+void cancelProgressOnceShown(QString &title)
+{
+    DelayedProgress::setShowDelay(0);
+    QTimer::singleShot(0, FMain, [&title] {
+        auto *dialog = FMain->findChild<QProgressDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        title = dialog->labelText();
+        dialog->cancel();
+    });
+}
+
 } // namespace
 
 class TestDropAndProgress : public MainWindowTest
@@ -177,14 +190,8 @@ private slots:
     // taken so far stay and show, and the flag is set.
     void cancelStopsAddingAfterTheCurrentFile()
     {
-        DelayedProgress::setShowDelay(0);
         QString title;
-        QTimer::singleShot(0, FMain, [&title] {
-            auto *dialog = FMain->findChild<QProgressDialog *>();
-            QVERIFY(dialog && dialog->isVisible());
-            title = dialog->labelText();
-            dialog->cancel();
-        });
+        cancelProgressOnceShown(title);
         FDialogs->fileAnswers = {{path(1), path(2), path(3), path(4), path(5)}};
 
         FMain->AAddFile->trigger();
@@ -225,14 +232,8 @@ private slots:
         else
             PackFileName = FDir->filePath(QStringLiteral("set1.zmr"));
         const QString nameBefore = saveAs ? PackFileName : target;
-        DelayedProgress::setShowDelay(0);
         QString title;
-        QTimer::singleShot(0, FMain, [&title] {
-            auto *dialog = FMain->findChild<QProgressDialog *>();
-            QVERIFY(dialog && dialog->isVisible());
-            title = dialog->labelText();
-            dialog->cancel();
-        });
+        cancelProgressOnceShown(title);
 
         (saveAs ? FMain->AFileSaveAs : FMain->ASave)->trigger();
 
