@@ -11,9 +11,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
-
-#include <algorithm>
 
 std::unique_ptr<TGraphicPack> GraphicPack;
 QString PackFileName;
@@ -22,16 +21,6 @@ bool PackModified = false;
 namespace {
 
 const QString CancelText = QStringLiteral("Отмена");
-
-// The file-name part of a path: the text after its last "\", ":" or "/" (so that Windows
-// and Linux paths alike show their file name), or the whole text when it holds none.
-QString fileNamePart(const QString &path)
-{
-    const qsizetype separator = std::max({path.lastIndexOf(QLatin1Char('\\')),
-                                          path.lastIndexOf(QLatin1Char(':')),
-                                          path.lastIndexOf(QLatin1Char('/'))});
-    return path.mid(separator + 1);
-}
 
 } // namespace
 
@@ -43,7 +32,7 @@ void NewPackage()
 
 QString WindowCaption(const QString &packFileName, bool modified)
 {
-    QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName), fileNamePart(packFileName));
+    QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName), QFileInfo(packFileName).fileName());
     if (modified)
         caption += QStringLiteral(" *");
     return caption;

@@ -6,6 +6,8 @@
 #include "StringTable.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,13 +29,17 @@ private slots:
 
         QTest::newRow("new package") << "Новый пакет" << false
                                      << "Korvel® ZMR Creator - Новый пакет";
-        QTest::newRow("Windows path") << "C:\\pics\\set1.zmr" << false
-                                      << "Korvel® ZMR Creator - set1.zmr";
-        QTest::newRow("Linux path") << "/home/u/set1.zmr" << false
-                                    << "Korvel® ZMR Creator - set1.zmr";
-        QTest::newRow("drive only") << "C:set1.zmr" << false << "Korvel® ZMR Creator - set1.zmr";
-        QTest::newRow("mixed separators") << "C:\\a/b\\c/d.zmr" << false
-                                          << "Korvel® ZMR Creator - d.zmr";
+        // The file-name part is what follows the last "/": ":" and "\\" are ordinary
+        // characters of a Linux file name.
+        QTest::newRow("path") << "/home/u/set1.zmr" << false << "Korvel® ZMR Creator - set1.zmr";
+        QTest::newRow("colon and space") << "/home/u/отчёт: v2.zmr" << false
+                                         << "Korvel® ZMR Creator - отчёт: v2.zmr";
+        QTest::newRow("backslashes") << "/tmp/a\\b\\c.zmr" << false
+                                     << "Korvel® ZMR Creator - a\\b\\c.zmr";
+        QTest::newRow("drive-like name") << "/tmp/C:set1.zmr" << false
+                                         << "Korvel® ZMR Creator - C:set1.zmr";
+        QTest::newRow("spaces") << "/home/u/my pics/set 1 .zmr" << false
+                                << "Korvel® ZMR Creator - set 1 .zmr";
         QTest::newRow("ends in a separator") << "/home/u/" << false << "Korvel® ZMR Creator - ";
         QTest::newRow("empty") << "" << false << "Korvel® ZMR Creator - ";
         QTest::newRow("modified new package") << "Новый пакет" << true
@@ -51,6 +57,26 @@ private slots:
         UpdateCaption();
         QCOMPARE(FMain->windowTitle(), caption);
         QCOMPARE(TApplication::instance()->Title(), caption);
+    }
+
+    // Save As to a name with characters that other systems treat as separators: the file is
+    // written under exactly that name, and the caption names it.
+    void saveAsCaptionNamesTheWrittenFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("colon") << "отчёт: v2.zmr";
+        QTest::newRow("backslash") << "a\\b.zmr";
+        QTest::newRow("spaces") << " set 1 .zmr";
+    }
+    void saveAsCaptionNamesTheWrittenFile()
+    {
+        QFETCH(QString, name);
+        const QString target = FDir->filePath(name);
+        FDialogs->fileAnswers.push_back({target});
+        FMain->AFileSaveAs->trigger();
+        QVERIFY(QFileInfo(target).isFile());
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files), QStringList{name});
+        QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - ") + name);
     }
 
     void newReplacesThePackageWithoutAsking()
