@@ -8,7 +8,7 @@
 #include "CodePageValidator.h"
 #include "FocusExit.h"
 #include "PictureListModel.h"
-#include "StrToInt.h"
+#include "PictureNumber.h"
 #include "StringTable.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ void TFMain::EdPicNoExit(QObject * /*Sender*/)
     const int item = SelectedItemIndex();
     if (item < 0)
         return;
-    const auto picNo = std::uint16_t(StrToInt(EdPicNo->text()));  // the low 16 bits
+    const std::uint16_t picNo = PictureNumberFromText(EdPicNo->text());
     TPictureEntry entry;
     GraphicPack->GetItem(std::uint32_t(item), entry);
     if (entry.PicNo == picNo)
@@ -195,6 +195,9 @@ void TFMain::SpdBtnCheckAllClick(QObject * /*Sender*/)
     ChkBoxActiveGlobal->setChecked(true);
     for (int k = 0; k < ChkLstBoxProfiles->count(); ++k)
         ChkLstBoxProfiles->item(k)->setCheckState(Qt::Checked);
+    // The button takes no focus, so no exit would ever store the ticks it shows when the
+    // focus is elsewhere: it stores them at once, as leaving the activity controls does.
+    ChkLstBoxProfilesExit(SpdBtnCheckAll);
 }
 
 void TFMain::GrpBoxPropsExit(QObject * /*Sender*/)

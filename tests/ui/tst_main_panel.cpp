@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -251,25 +252,35 @@ private slots:
     void pictureNumber_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("stored");  // -1: the conversion error
-        QTest::newRow("decimal") << "2063" << 2063;
-        QTest::newRow("dollar") << "$80F" << 2063;
-        QTest::newRow("dollar, leading zero, lower case") << "$080f" << 2063;
-        QTest::newRow("x") << "x80F" << 2063;
-        QTest::newRow("0x") << "0x80F" << 2063;
-        QTest::newRow("minus one") << "-1" << 65535;
-        QTest::newRow("low 16 bits") << "99999" << 34463;
-        QTest::newRow("leading blank") << " 12" << 12;
-        QTest::newRow("sixth character refused") << "123456" << 12345;
-        QTest::newRow("trailing blank") << "12 " << -1;
-        QTest::newRow("empty") << "" << -1;
-        QTest::newRow("dollar alone") << "$" << -1;
-        QTest::newRow("letter after digits") << "12a" << -1;
+        QTest::addColumn<int>("stored");  // -1: refused with `error`
+        QTest::addColumn<QString>("error");
+        const QString range = QStringLiteral("Номер картинки должен быть от 0 до 65535 ($0–$FFFF)");
+        const auto notANumber = [](const char *typed) {
+            return QStringLiteral("'%1' is not a valid integer value.").arg(QLatin1String(typed));
+        };
+        QTest::newRow("decimal") << "2063" << 2063 << "";
+        QTest::newRow("dollar") << "$80F" << 2063 << "";
+        QTest::newRow("dollar, leading zero, lower case") << "$080f" << 2063 << "";
+        QTest::newRow("x") << "x80F" << 2063 << "";
+        QTest::newRow("0x") << "0x80F" << 2063 << "";
+        QTest::newRow("leading blank") << " 12" << 12 << "";
+        QTest::newRow("sixth character refused") << "123456" << 12345 << "";
+        QTest::newRow("zero") << "0" << 0 << "";
+        QTest::newRow("largest") << "65535" << 65535 << "";
+        QTest::newRow("largest in hexadecimal") << "$FFFF" << 65535 << "";
+        QTest::newRow("minus one") << "-1" << -1 << range;
+        QTest::newRow("one past the largest") << "65536" << -1 << range;
+        QTest::newRow("five digits past the range") << "99999" << -1 << range;
+        QTest::newRow("trailing blank") << "12 " << -1 << notANumber("12 ");
+        QTest::newRow("empty") << "" << -1 << notANumber("");
+        QTest::newRow("dollar alone") << "$" << -1 << notANumber("$");
+        QTest::newRow("letter after digits") << "12a" << -1 << notANumber("12a");
     }
     void pictureNumber()
     {
         QFETCH(QString, typed);
         QFETCH(int, stored);
+        QFETCH(QString, error);
         const TPictureEntry before = entry(1);
         clickRow(1);
         QTest::mouseClick(FMain->EdPicNo, Qt::LeftButton);
@@ -287,8 +298,7 @@ private slots:
                      QStringLiteral("%1").arg(stored, 4, 16, QLatin1Char('0')).toUpper());
         } else {
             QCOMPARE(FDialogs->messageBoxes.size(), 1);
-            QCOMPARE(FDialogs->messageBoxes.at(0).text,
-                     QStringLiteral("'%1' is not a valid integer value.").arg(typed));
+            QCOMPARE(FDialogs->messageBoxes.at(0).text, error);
             QCOMPARE(FDialogs->messageBoxes.at(0).flags, ErrorBoxFlags);
         }
         QCOMPARE(recordBytes(entry(1)), recordBytes(expected));
@@ -374,7 +384,7 @@ private slots:
         FMain->EditCopyright->setText(QStringLiteral("xy"));
         FMain->SpEditVerMaj->setValue(7);
         FMain->SpEditVerMin->setValue(9);
-        FMain->SpdBtnCheckAll->click();
+        tickBoxes(0x80FF);
         QVERIFY(focusTo(panelControl(to)));
 
         const bool author = stored.contains(QLatin1String("author"));
@@ -434,34 +444,81 @@ private slots:
         QCOMPARE(entry(1).Activity, quint16(0x8000 | SecondPictureActivity));
     }
 
-    // "Установить все" with the profile list focused, then a click on another row: the ticks
-    // go to the picture they were made for, and the panel shows the clicked one's own.
-    void checkAllThenAnotherRow()
+    // "Установить все" stores the ticks at once, wherever the focus is (the button takes none),
+    // into the selected picture or, with none selected, the package; they then reach the file
+    // on Ctrl+S, stay when another row is clicked, and make closing ask.
+    void checkAllStoresAtOnce_data()
     {
-        clickRow(0);
-        QVERIFY(focusTo(FMain->ChkLstBoxProfiles));
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("row");  // -1: package mode
+        QTest::addColumn<QString>("then");
+        const QList<QPair<QString, int>> starts = {
+            {QStringLiteral("ListViewItemList"), 1},
+            {QStringLiteral("EditCopyright"), -1},
+            {QStringLiteral("ChkLstBoxProfiles"), 1},
+            {QStringLiteral("ChkLstBoxProfiles"), -1},
+        };
+        for (const auto &[focused, row] : starts) {
+            for (const QString then : {"Ctrl+S", "another row", "close"}) {
+                QTest::addRow("%s, %s, %s", qPrintable(focused), row < 0 ? "package" : "picture",
+                              qPrintable(then))
+                    << focused << row << then;
+            }
+        }
+    }
+    void checkAllStoresAtOnce()
+    {
+        QFETCH(QString, focused);
+        QFETCH(int, row);
+        QFETCH(QString, then);
+        PackFileName = FDir->filePath(QStringLiteral("ticks.zmr"));
+        if (row >= 0)
+            clickRow(row);
+        QVERIFY(focusTo(panelControl(focused)));
+        const auto storedActivity = [row] {
+            return row >= 0 ? entry(row).Activity : GraphicPack->Header.Activity;
+        };
+
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
-        QVERIFY(FMain->ChkLstBoxProfiles->hasFocus());
+
+        QVERIFY(panelControl(focused)->hasFocus());
         QCOMPARE(shownActivity(), quint16(0x80FF));
-        QCOMPARE(entry(0).Activity, 0x807F);  // the click stores nothing
-        clickRow(1);
-        QCOMPARE(entry(0).Activity, 0x80FF);
-        QCOMPARE(FMain->SelectedItemIndex(), 1);
-        QVERIFY(inPictureMode());
-        QCOMPARE(shownActivity(), SecondPictureActivity);
-        QCOMPARE(entry(1).Activity, SecondPictureActivity);
+        QCOMPARE(storedActivity(), 0x80FF);
+        QVERIFY(PackModified);
+        QVERIFY(FMain->windowTitle().endsWith(QStringLiteral(" *")));
+
+        if (then == QLatin1String("Ctrl+S")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!PackModified);
+            QFile saved(PackFileName);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            const QByteArray bytes = saved.readAll();
+            // The activity word: the header's at byte 6, entry i's at 16 + 16 i + 2.
+            const int at = row >= 0 ? 16 + 16 * row + 2 : 6;
+            QCOMPARE(bytes.mid(at, 2), QByteArray("\xFF\x80", 2));
+        } else if (then == QLatin1String("another row")) {
+            clickRow(2);
+            QCOMPARE(storedActivity(), 0x80FF);
+            QCOMPARE(FMain->SelectedItemIndex(), 2);
+            QCOMPARE(shownActivity(), quint16(0x807F));
+        } else {
+            FDialogs->messageBoxAnswers = {MessageBox::IDCANCEL};
+            FMain->close();
+            QCOMPARE(FDialogs->messageBoxes.size(), 1);
+            QCOMPARE(FDialogs->messageBoxes.first().text, LoadStr(SSaveChangesQuestion));
+            QVERIFY(FMain->isVisible());
+            QCOMPARE(storedActivity(), 0x80FF);
+        }
     }
 
-    // Without the focus in the activity controls the ticks wait; a change of mode drops them.
-    void checkAllDroppedByAChangeOfMode()
+    // Ticks that the package already holds change nothing: no unsaved mark.
+    void checkAllOnTheStoredValueLeavesThePackageSaved()
     {
-        clickRow(1);
+        GraphicPack->Header.Activity = 0x80FF;
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
-        QVERIFY(list()->hasFocus());
-        QCOMPARE(shownActivity(), quint16(0x80FF));
-        clickRow(2);
-        QCOMPARE(entry(1).Activity, SecondPictureActivity);
-        QCOMPARE(shownActivity(), quint16(0x807F));
+        QCOMPARE(GraphicPack->Header.Activity, 0x80FF);
+        QVERIFY(!PackModified);
+        QVERIFY(!FMain->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     // New shows the new package's values, so that leaving the panel's controls afterwards

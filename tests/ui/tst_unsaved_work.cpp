@@ -388,42 +388,53 @@ private slots:
         }
     }
 
-    // A picture number that is no number stops Save and closing: the error box, nothing
-    // written, the window open, the entry unchanged.
+    // A picture number that is no number, or one outside 0 to 65535, stops every command that
+    // stores the edit first: the error box, nothing written, the window open, the entry
+    // unchanged and the text left in the edit for correcting.
     void badPictureNumberStopsTheCommand_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::newRow("Ctrl+S") << "Ctrl+S";
-        QTest::newRow("Alt+F4") << "Alt+F4";
-        QTest::newRow("window manager") << "window manager";
-        QTest::newRow("Ctrl+N") << "Ctrl+N";
-        QTest::newRow("Ctrl+A") << "Ctrl+A";
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const QString range = QStringLiteral("Номер картинки должен быть от 0 до 65535 ($0–$FFFF)");
+        const QList<QPair<QString, QString>> numbers = {
+            {QStringLiteral("12a"), QStringLiteral("'12a' is not a valid integer value.")},
+            {QStringLiteral("65536"), range},
+            {QStringLiteral("-1"), range},
+        };
+        for (const QString road : {"Ctrl+S", "F12", "Alt+F4", "window manager", "Ctrl+N", "Ctrl+A"}) {
+            for (const auto &[typed, error] : numbers)
+                QTest::addRow("%s, %s", qPrintable(road), qPrintable(typed)) << road << typed << error;
+        }
     }
     void badPictureNumberStopsTheCommand()
     {
         QFETCH(QString, road);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
         const QByteArray saved = readAll(FTarget);
         GraphicPack->Header.VerMajor = 9;  // would show in the file if it were written
-        startEdit(panelEdit(QStringLiteral("number")), QStringLiteral("12a"));
+        startEdit(panelEdit(QStringLiteral("number")), typed);
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
         if (road == QLatin1String("Ctrl+S"))
             QTest::keyClick(FMain->EdPicNo, Qt::Key_S, Qt::ControlModifier);
+        else if (road == QLatin1String("F12"))
+            QTest::keyClick(FMain->EdPicNo, Qt::Key_F12);
         else
             takeRoad(road);
 
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        QCOMPARE(FDialogs->messageBoxes.first().text,
-                 QStringLiteral("'12a' is not a valid integer value."));
+        QCOMPARE(FDialogs->messageBoxes.first().text, error);
         QCOMPARE(FDialogs->fileDialogs.size(), fileDialogsBefore);
         QCOMPARE(readAll(FTarget), saved);
         QVERIFY(FMain->isVisible());
         QCOMPARE(GraphicPack->Header.Count, 1u);
         QCOMPARE(entry(0).PicNo, 5);
         QVERIFY(FMain->EdPicNo->hasFocus());
-        QCOMPARE(FMain->EdPicNo->text(), QStringLiteral("12a"));
+        QCOMPARE(FMain->EdPicNo->text(), typed);
     }
 
     // Leaving the panel rebuilds the list: it stays scrolled where it was, and the row that
