@@ -2,11 +2,15 @@
 // own accessible name, read through Qt's accessibility interfaces as the accessibility bus
 // reads them.
 
+#include "AccStatus.h"
 #include "MainWindowFixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTreeView>
 
 using namespace MainWindowFixture;
@@ -53,7 +57,11 @@ void checkNamesUnder(QAccessibleInterface *accessible, const QString &enclosingG
     if (accessible->state().invisible)
         return;
     const QString name = accessible->text(QAccessible::Name);
-    if (!isDecoration(accessible->role()))
+    // A status bar's name is the message it shows, empty when it shows none; its description
+    // says what it is.
+    if (accessible->role() == QAccessible::StatusBar)
+        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(describe(accessible)));
+    else if (!isDecoration(accessible->role()))
         QVERIFY2(!name.trimmed().isEmpty(), qPrintable(describe(accessible)));
     QString groupName = enclosingGroupName;
     if (accessible->role() == QAccessible::Grouping) {
@@ -101,7 +109,6 @@ private slots:
             {"N3", QStringLiteral("Действия")},
             {"N6", QStringLiteral("Справка")},
             {"ToolBarMain", QStringLiteral("Панель инструментов")},
-            {"AccStatusBarMainForm", QStringLiteral("Строка состояния")},
             {"FAbout", QStringLiteral("О программе Korvel® ZMR Creator")},
             {"StaticText1", QStringLiteral("О программе Korvel® ZMR Creator")},
             {"ImgLogo", QStringLiteral("Логотип")},
@@ -119,6 +126,22 @@ private slots:
         QObject *object = ::component(component);
         QVERIFY2(object, qPrintable(component));
         QCOMPARE(nameOf(object), name);
+    }
+
+    // The status bar is heard by its message, as Qt exposes it: the long hint of what the
+    // pointer is over, and then nothing; "Строка состояния" is its description.
+    void statusBarSpeaksItsHint()
+    {
+        QStatusBar *status = FMain->AccStatusBarMainForm;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(status);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::StatusBar);
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Строка состояния"));
+        QWidget *newButton = FMain->ToolBarMain->widgetForAction(FMain->ANew);
+        QTest::mouseMove(newButton, newButton->rect().center());
+        QTRY_COMPARE(nameOf(status), QStringLiteral("Создать новый пустой пакет"));
+        QTest::mouseMove(FMain->ListViewItemList->viewport(), QPoint(100, 100));
+        QTRY_COMPARE(nameOf(status), QString());
     }
 
     void panelNamesInPictureMode()
