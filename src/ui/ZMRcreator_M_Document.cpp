@@ -5,12 +5,14 @@
 
 #include "Application.h"
 #include "DelayedProgress.h"
+#include "RegularFile.h"
 #include "StringTable.h"
 #include "ZMRCreatorAbout.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -21,6 +23,8 @@ bool PackModified = false;
 namespace {
 
 const QString CancelText = QStringLiteral("Отмена");
+const QString UnrepresentableName = QStringLiteral(
+    "Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8 (они показаны как \uFFFD)\r%1");
 
 } // namespace
 
@@ -215,11 +219,18 @@ void TFMain::addDroppedFiles(const QStringList &files)
 void TFMain::addPictureFile(const QString &file)
 {
     try {
-        GraphicPack->AddFromFile(file);
+        // Only regular files: a FIFO among the chosen or dropped files would block the window
+        // until something wrote to it.
+        QFile patch;
+        OpenRegularFile(patch, file);
+        GraphicPack->AddFromStream(patch);
+    } catch (const EFOpenError &) {
+        // Qt shows bytes of a name that are not UTF-8 as U+FFFD, and no file has that name.
+        if (file.contains(QChar::ReplacementCharacter))
+            throw Exception(UnrepresentableName.arg(QDir::toNativeSeparators(file)));
+        throw;
     } catch (const Exception &error) {
         // Among many chosen files, the error box tells which one failed.
-        if (error.Message().contains(file))
-            throw;
         throw Exception(QDir::toNativeSeparators(file) + QLatin1Char('\r') + error.Message());
     }
 }

@@ -16,6 +16,9 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace MainWindowFixture;
 
 namespace {
@@ -154,23 +157,61 @@ private slots:
         QCOMPARE(GraphicPack->Header.Count, 0u);
     }
 
-    // A folder among the dropped files fails as Add picture fails: the files before it stay
-    // and show, the error box names it, the files after it are not tried.
-    void droppedFolderFailsLikeAFile()
+    // What is not a regular file, among dropped or chosen files, is refused with the open
+    // error naming it, at once (a FIFO without a writer would block the window): the files
+    // before it stay and show, the files after it are not tried.
+    void specialFileFailsLikeAMissingOne_data()
     {
-        auto *data = files({1});
-        data->setUrls(data->urls() << QUrl::fromLocalFile(FDir->filePath(QStringLiteral("folder")))
-                                   << QUrl::fromLocalFile(path(2)));
-        std::unique_ptr<QMimeData> owner(data);
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("special");
+        for (const QString road : {"drop", "Add dialog"}) {
+            for (const QString special : {"folder", "FIFO", "device"})
+                QTest::addRow("%s, %s", qPrintable(road), qPrintable(special)) << road << special;
+        }
+    }
+    void specialFileFailsLikeAMissingOne()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, special);
+        QString name = FDir->filePath(QStringLiteral("folder"));
+        if (special == QLatin1String("FIFO")) {
+            name = FDir->filePath(QStringLiteral("pipe.wlt"));
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        } else if (special == QLatin1String("device")) {
+            name = QStringLiteral("/dev/zero");
+        }
 
-        QVERIFY(dragAndDrop(FMain, data));
+        addThroughRoad(road, {path(1), name, path(2)});
 
         QCOMPARE(packPicNos(), QList<int>{1});
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
         QVERIFY(PackModified);
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        QCOMPARE(FDialogs->messageBoxes.first().text,
-                 QStringLiteral("Cannot open file %1.").arg(FDir->filePath(QStringLiteral("folder"))));
+        QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name));
+    }
+
+    // A name whose bytes are not UTF-8 reaches the program with U+FFFD in their place; the
+    // error says so instead of naming a file that does not exist.
+    void nameThatIsNotUtf8()
+    {
+        const QByteArray rawName = QFile::encodeName(FDir->path()) + "/bad-\xFF-name.wlt";
+        QFile raw;
+        const int fd = ::open(rawName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QVERIFY(raw.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(raw.write(QByteArray(40, 'x')), qint64(40));
+        raw.close();
+        const QString name = QFile::decodeName(rawName);
+        QVERIFY(name.contains(QChar::ReplacementCharacter));
+
+        addThroughRoad(QStringLiteral("Add dialog"), {name});
+
+        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        const QString text = FDialogs->messageBoxes.first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8"))
+                     && text.endsWith(QLatin1Char('\n') + name + QLatin1Char('.')),
+                 qPrintable(text));
     }
 
     // A drop with the author still being typed stores it first, as Add picture does.
@@ -251,6 +292,22 @@ private slots:
     }
 
 private:
+    void addThroughRoad(const QString &road, const QStringList &names)
+    {
+        if (road == QLatin1String("drop")) {
+            auto *data = new QMimeData;
+            QList<QUrl> urls;
+            for (const QString &name : names)
+                urls << QUrl::fromLocalFile(name);
+            data->setUrls(urls);
+            std::unique_ptr<QMimeData> owner(data);
+            QVERIFY(dragAndDrop(FMain, data));
+        } else {
+            FDialogs->fileAnswers = {names};
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
+        }
+    }
+
     QString path(int picNo) const { return FDir->filePath(QStringLiteral("p%1.wlt").arg(picNo)); }
 
     QMimeData *files(const QList<int> &picNos) const

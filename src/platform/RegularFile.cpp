@@ -1,0 +1,56 @@
+#include "RegularFile.h"
+
+#include "Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Opening with O_NONBLOCK returns at once even for a FIFO that nothing writes to; what was
+// opened is then looked at, not what the name pointed to a moment before.
+int openRegularDescriptor(const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
+        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+} // namespace
+
+void OpenRegularFile(QFile &file, const QString &fileName)
+{
+    file.setFileName(fileName);
+#ifdef Q_OS_UNIX
+    const int fd = openRegularDescriptor(fileName);
+    if (fd < 0)
+        throw EFOpenError(fileName);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError(fileName);
+#else
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName);
+#endif
+}
