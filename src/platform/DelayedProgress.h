@@ -19,14 +19,16 @@ public:
     DelayedProgress(const DelayedProgress &) = delete;
     DelayedProgress &operator=(const DelayedProgress &) = delete;
 
-    // Reports `done` of `total` with a line about the current step; false once the user has
-    // cancelled.
+    // Reports `done` of `total` with a line about the current step, elided in the middle to the
+    // dialog's width; false once the user has cancelled.
     bool step(qint64 done, qint64 total, const QString &detail);
 
     // How long work runs before its dialog shows; tests make it show at once.
     static void setShowDelay(int milliseconds);
 
 private:
+    QString elidedDetail(const QString &detail) const;
+
     std::unique_ptr<QProgressDialog> FDialog;
     QString FTitle;
     QElapsedTimer FLastUpdate;

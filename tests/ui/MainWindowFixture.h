@@ -16,11 +16,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QApplication>
 #include <QGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 namespace MainWindowFixture {
@@ -89,6 +92,27 @@ inline void enterPictureMode()
     FMain->RefreshItemList();
     clickRow(0);
     QVERIFY(FMain->GrpBoxPicProps->isVisible());
+}
+
+// Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up
+// after five seconds, so that a dialog that never comes fails the test instead of leaving a
+// timer behind.
+template <typename T>
+void whenModalOpens(std::function<void(T *)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            answer(dialog);
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(10);
 }
 
 } // namespace MainWindowFixture

@@ -53,27 +53,6 @@ int listRows()
     return FMain->ListViewItemList->model()->rowCount();
 }
 
-// Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up
-// after five seconds, so that a dialog that never comes fails the test instead of leaving a
-// timer behind.
-template <typename T>
-void whenModalOpens(std::function<void(T *)> answer)
-{
-    auto *timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->deleteLater();
-            timer->stop();
-            answer(dialog);
-        } else if (++*tries > 500) {
-            timer->deleteLater();
-            timer->stop();
-        }
-    });
-    timer->start(10);
-}
-
 // Types `name` into a Qt file dialog's name field and presses Enter.
 void typeFileName(QFileDialog *dialog, const QString &name)
 {
