@@ -241,7 +241,7 @@ void TItemDrawer::Attach()
 void TItemDrawer::HookMenus()
 {
     for (const QString &name : FMenus) {
-        QWidget *menu = FindMenu(name);
+        QWidget *menu = findOwnMenu(name);
         if (!menu)
             continue;
         measureBarInItemFont(menu);
@@ -249,6 +249,16 @@ void TItemDrawer::HookMenus()
         for (QAction *item : menu->actions())
             HookItem(item, this);
     }
+}
+
+QWidget *TItemDrawer::findOwnMenu(const QString &name) const
+{
+    // The menu of that name on the renderer's own form comes first, so that a second window
+    // of the same layout draws its own menu, not the first window's.
+    const auto *owner = qobject_cast<const QWidget *>(parent());
+    if (QWidget *menu = owner ? asMenu(FindComponent(owner->window(), name)) : nullptr)
+        return menu;
+    return FindMenu(name);
 }
 
 void TItemDrawer::measureBarInItemFont(QWidget *menu)

@@ -172,6 +172,7 @@ private:
                       int middle, const TRect &rect);
     void giveItemFont(TCanvas &canvas, const QAction *item);
     // A menu bar measures its items in the font in use, as the renderer draws their captions.
+    QWidget *findOwnMenu(const QString &name) const;
     void measureBarInItemFont(QWidget *menu);
 
     bool FUseSystemColors = true;
