@@ -70,13 +70,13 @@ void AddPictures(benchmark::State &state)
     double addTotal = 0;
     double catTotal = 0;
     for (auto _ : state) {
-        NewPackage();
+        FMain->Document().NewPackage();
         FMain->RefreshItemList();
         dialogs->fileAnswers = {paths};
         const Clock::time_point start = Clock::now();
         FMain->AAddFile->trigger();
         const double seconds = secondsSince(start);
-        if (GraphicPack->Header.Count != PatchCount)
+        if (FMain->Document().Package()->Header.Count != PatchCount)
             state.SkipWithError("not every patch was added");
         state.SetIterationTime(seconds);
         addTotal += seconds;

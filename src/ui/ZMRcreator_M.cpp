@@ -5,6 +5,7 @@
 
 #include "AccStatus.h"
 #include "DeferredIconsStyle.h"
+#include "EventFilter.h"
 #include "FileDrop.h"
 #include "Forms.h"
 #include "ItemDrawer.h"
@@ -112,11 +113,11 @@ constexpr std::array<const char *, 12> ToolBarPositionNames = {
 
 } // namespace
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFMain>())
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FUi(std::make_unique<Ui::TFMain>()), FDocument(new PackageDocument(this))
 {
     // Counted among the application's forms before its creation handler runs.
     Screen::AddForm(this);
-    ui->setupUi(this);
+    FUi->setupUi(this);
     takeComponents();
     setUpPictures();
     setUpCommands();
@@ -128,14 +129,14 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     setUpItemDrawer();
     setUpWindow();
     connectCommands();
-    qApp->installEventFilter(this);
+    filterEvents();
+    connect(FDocument, &PackageDocument::captionChanged, this, &TFMain::showCaption);
     new FileDropTarget(this, [this](const QStringList &files) { addDroppedFiles(files); });
     FormCreate(this);
 }
 
 TFMain::~TFMain()
 {
-    qApp->removeEventFilter(this);
     FormDestroy(this);
     if (FMain == this)
         FMain = nullptr;
@@ -143,41 +144,41 @@ TFMain::~TFMain()
 
 void TFMain::takeComponents()
 {
-    ANew = ui->ANew;
-    AFileOpen = ui->AFileOpen;
-    ASave = ui->ASave;
-    AFileSaveAs = ui->AFileSaveAs;
-    AFileExit = ui->AFileExit;
-    AHelpContents = ui->AHelpContents;
-    AAbout = ui->AAbout;
-    AAddFile = ui->AAddFile;
-    ARemFile = ui->ARemFile;
+    ANew = FUi->ANew;
+    AFileOpen = FUi->AFileOpen;
+    ASave = FUi->ASave;
+    AFileSaveAs = FUi->AFileSaveAs;
+    AFileExit = FUi->AFileExit;
+    AHelpContents = FUi->AHelpContents;
+    AAbout = FUi->AAbout;
+    AAddFile = FUi->AAddFile;
+    ARemFile = FUi->ARemFile;
 
-    MainMenuMainForm = ui->MainMenuMainForm;
-    N1 = ui->N1;
-    N3 = ui->N3;
-    N6 = ui->N6;
-    ToolBarMain = ui->ToolBarMain;
-    AccStatusBarMainForm = ui->AccStatusBarMainForm;
-    PanelSplitter = ui->PanelSplitter;
+    MainMenuMainForm = FUi->MainMenuMainForm;
+    N1 = FUi->N1;
+    N3 = FUi->N3;
+    N6 = FUi->N6;
+    ToolBarMain = FUi->ToolBarMain;
+    AccStatusBarMainForm = FUi->AccStatusBarMainForm;
+    PanelSplitter = FUi->PanelSplitter;
 
-    ListViewItemList = ui->ListViewItemList;
+    ListViewItemList = FUi->ListViewItemList;
 
-    GrpBoxProps = ui->GrpBoxProps;
-    GrpBoxPicProps = ui->GrpBoxPicProps;
-    StaticTextBucks = ui->StaticTextBucks;
-    EdPicNo = ui->EdPicNo;
-    GrpBoxPackCopyright = ui->GrpBoxPackCopyright;
-    EditCopyright = ui->EditCopyright;
-    GrpBoxVer = ui->GrpBoxVer;
-    SpEditVerMaj = ui->SpEditVerMaj;
-    LblVerDot = ui->LblVerDot;
-    SpEditVerMin = ui->SpEditVerMin;
-    BvlBorder = ui->BvlBorder;
-    LblActive = ui->LblActive;
-    ChkBoxActiveGlobal = ui->ChkBoxActiveGlobal;
-    SpdBtnCheckAll = ui->SpdBtnCheckAll;
-    ChkLstBoxProfiles = ui->ChkLstBoxProfiles;
+    GrpBoxProps = FUi->GrpBoxProps;
+    GrpBoxPicProps = FUi->GrpBoxPicProps;
+    StaticTextBucks = FUi->StaticTextBucks;
+    EdPicNo = FUi->EdPicNo;
+    GrpBoxPackCopyright = FUi->GrpBoxPackCopyright;
+    EditCopyright = FUi->EditCopyright;
+    GrpBoxVer = FUi->GrpBoxVer;
+    SpEditVerMaj = FUi->SpEditVerMaj;
+    LblVerDot = FUi->LblVerDot;
+    SpEditVerMin = FUi->SpEditVerMin;
+    BvlBorder = FUi->BvlBorder;
+    LblActive = FUi->LblActive;
+    ChkBoxActiveGlobal = FUi->ChkBoxActiveGlobal;
+    SpdBtnCheckAll = FUi->SpdBtnCheckAll;
+    ChkLstBoxProfiles = FUi->ChkLstBoxProfiles;
 }
 
 void TFMain::setUpPictures()
@@ -309,7 +310,6 @@ void TFMain::setUpSplitter()
     QPalette palette = PanelSplitter->palette();
     palette.setColor(QPalette::Window, DesktopBackgroundColor);
     PanelSplitter->setPalette(palette);
-    PanelSplitter->installEventFilter(this);
 }
 
 void TFMain::setUpItemDrawer()
@@ -337,11 +337,57 @@ void TFMain::FormCreate(QObject * /*Sender*/)
 
 void TFMain::connectCommands()
 {
-    connect(ANew, &QAction::triggered, this, [this] { ANewExecute(ANew); });
-    connect(AAbout, &QAction::triggered, this, [this] { AAboutExecute(AAbout); });
+    // The commands that run their handler at once.
+    using Handler = void (TFMain::*)(QObject *Sender);
+    const std::pair<QAction *, Handler> executed[] = {
+        {ANew, &TFMain::ANewExecute},
+        {ASave, &TFMain::ASaveExecute},
+        {AHelpContents, &TFMain::AHelpContentsExecute},
+        {AAbout, &TFMain::AAboutExecute},
+    };
+    for (const auto &[command, handler] : executed)
+        connect(command, &QAction::triggered, this, [this, command, handler] { (this->*handler)(command); });
+    // The standard file commands: their dialog first, the accept handler once it is accepted.
+    connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept, PendingEdit::Left);
+    connectFileCommand(AFileSaveAs, AFileSaveAsDialog, &TFMain::AFileSaveAsAccept,
+                       PendingEdit::StoredFirst);
+    connectFileCommand(AAddFile, AAddFileDialog, &TFMain::AAddFileAccept, PendingEdit::StoredFirst);
     // The exit command closes the main window, which ends the program.
     connect(AFileExit, &QAction::triggered, this, &QWidget::close);
-    connectDocumentCommands();
+}
+
+void TFMain::filterEvents()
+{
+    // A command's shortcut wins over the focused control's own use of the key (an edit
+    // field's Ctrl+A, for one): the override is asked of whatever widget has the focus.
+    FilterEvents(qApp, this, [this](QObject *watched, QEvent *event) {
+        return overridesShortcut(watched, event);
+    });
+    // Enter stores the value being edited and leaves the focus where it is.
+    for (QObject *edit : std::initializer_list<QObject *>{EdPicNo, EditCopyright, SpEditVerMaj, SpEditVerMin}) {
+        FilterEvents(edit, this, [this](QObject *, QEvent *event) {
+            if (storesOnEnter(event))
+                storePendingEdit();
+            return false;
+        });
+    }
+    FilterEvents(MainMenuMainForm, this, [this](QObject *, QEvent *event) {
+        if (event->type() == QEvent::Resize)
+            fitClientArea();
+        return false;
+    });
+    for (QMenu *menu : {N1, N3, N6}) {
+        FilterEvents(menu, this, [this, menu](QObject *, QEvent *event) {
+            return filterMenuEvent(menu, event);
+        });
+    }
+    FilterEvents(PanelSplitter, this, [this](QObject *, QEvent *event) {
+        return filterSplitterEvent(event);
+    });
+    for (QObject *list : std::initializer_list<QObject *>{ListViewItemList, ListViewItemList->viewport()})
+        FilterEvents(list, this, [this](QObject *watched, QEvent *event) {
+            return filterListEvent(watched, event);
+        });
 }
 
 void TFMain::showEvent(QShowEvent *event)
@@ -379,34 +425,16 @@ bool TFMain::isCommandShortcut(const QKeySequence &keys) const
     return false;
 }
 
-bool TFMain::eventFilter(QObject *watched, QEvent *event)
+bool TFMain::overridesShortcut(QObject *watched, QEvent *event) const
 {
-    // Enter stores the value being edited and leaves the focus where it is.
-    if (storesOnEnter(watched, event))
-        storePendingEdit();
-    if (event->type() == QEvent::ShortcutOverride) {
-        // The command's shortcut wins over the focused control's own use of the key (an edit
-        // field's Ctrl+A, for one).
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (widget && widget->window() == this
-            && isCommandShortcut(QKeySequence(key->keyCombination()))) {
-            event->ignore();
-            return true;
-        }
+    if (event->type() != QEvent::ShortcutOverride)
         return false;
-    }
-    if (watched == MainMenuMainForm && event->type() == QEvent::Resize) {
-        fitClientArea();
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!widget || widget->window() != this || !isCommandShortcut(QKeySequence(key->keyCombination())))
         return false;
-    }
-    if (watched == N1 || watched == N3 || watched == N6)
-        return filterMenuEvent(static_cast<QMenu *>(watched), event);
-    if (watched == PanelSplitter)
-        return filterSplitterEvent(event);
-    if (watched == ListViewItemList || (ListViewItemList && watched == ListViewItemList->viewport()))
-        return filterListEvent(watched, event);
-    return false;
+    event->ignore();
+    return true;
 }
 
 bool TFMain::filterMenuEvent(QMenu *menu, QEvent *event)

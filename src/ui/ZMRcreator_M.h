@@ -1,19 +1,28 @@
 #pragma once
 
-// Unit ZMRcreator_M: the main window with its command table, the document state and
-// commands, the picture list and the properties panel. Each concern has its own source file:
-//   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip, command table
-//   ZMRcreator_M_Document.cpp  document state, New, Exit, About, first activation
-//   ZMRcreator_M_List.cpp      the picture list and its selection
-//   ZMRcreator_M_Panel.cpp     the properties panel
+// Unit ZMRcreator_M: the main window. It holds the document (PackageDocument: the package,
+// its file name and unsaved flag, New, saving and adding) and shows it; each of the window's
+// concerns has its own source file:
+//   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip; every command and
+//                              event filter wired
+//   ZMRcreator_M_Document.cpp  the command handlers (New, Open, Save, Save As, Add picture,
+//                              Help contents, About), the unsaved-changes question, closing,
+//                              the first activation, drops
+//   ZMRcreator_M_List.cpp      the picture list and its selection event
+//   ZMRcreator_M_Panel.cpp     the properties panel: its two modes and its stores
+//
+// The program has one main window, FMain. A second TFMain (tests make them one after another)
+// has its own document, menu and command table and touches nothing of another one.
 
 #include "Dialogs.h"
+#include "PackageDocument.h"
 #include "ZMR.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class PictureListModel;
@@ -100,9 +109,12 @@ public:
     QToolButton *SpdBtnCheckAll = nullptr;
     QListWidget *ChkLstBoxProfiles = nullptr;
 
+    // The package this window edits.
+    PackageDocument &Document() const { return *FDocument; }
+
     // The selected row of the picture list, or -1 when none is selected.
     int SelectedItemIndex() const;
-    // Rebuilds the picture list from GraphicPack. A row selected before the rebuild counts
+    // Rebuilds the picture list from the document's package. A row selected before the rebuild counts
     // as deselected: the selection event reports it once, with Selected false.
     void RefreshItemList();
 
@@ -135,7 +147,6 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void takeComponents();
@@ -154,8 +165,9 @@ private:
     void showActivity(std::uint16_t activity);
     std::uint16_t shownActivity() const;
     void setUpItemDrawer();
+    void showCaption(const QString &caption);
     void connectCommands();
-    void connectDocumentCommands();
+    void filterEvents();
     // A standard file command: shows `dialog`, which keeps its last file name, and calls
     // `accept` only when the user accepts; the chosen names wait in FChosenFiles. A command
     // that works on the package's content stores the panel's edit in progress first.
@@ -172,21 +184,19 @@ private:
     // Stores the value of the panel control that has the focus, as leaving it would (for a
     // spin edit, the version group's store); raises what the store raises.
     void storePendingEdit();
-    bool storesOnEnter(const QObject *watched, const QEvent *event) const;
+    bool storesOnEnter(const QEvent *event) const;
     // Writes a changed entry back, shows it in its row at once and marks the package modified.
     void storeEntry(int item, const TPictureEntry &entry);
 
-    // Writes the package, with a progress dialog on a long save; false when the user
-    // cancelled it, which leaves the file as it was.
-    bool writePackage(const QString &fileName);
-    // Imports the files in order, stopping at the first that fails (its error names it);
-    // the list is rebuilt either way and the flag set when any was added.
+    // A save with a progress dialog on a long save, handed to the document.
+    bool withSaveProgress(const std::function<bool(const SaveProgress &)> &save);
+    // Adds the files through the document, with a progress dialog on a long add; the list is
+    // rebuilt also when a file fails.
     void addPictureFiles(const QStringList &files);
     // Files dropped onto the window are added as Add picture adds the files it is given.
     void addDroppedFiles(const QStringList &files);
-    void addPictureFile(const QString &file);
-    void showAddedPictures(std::uint32_t countBefore);
 
+    bool overridesShortcut(QObject *watched, QEvent *event) const;
     bool isCommandShortcut(const QKeySequence &keys) const;
     bool filterListEvent(QObject *watched, QEvent *event);
     bool selectsFocusedRowFirst(const QKeyEvent *key);
@@ -196,7 +206,8 @@ private:
     void keepListPlace(int currentRow, int scrolled);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
-    std::unique_ptr<Ui::TFMain> ui;
+    std::unique_ptr<Ui::TFMain> FUi;
+    PackageDocument *FDocument = nullptr;
     PictureListModel *FListModel = nullptr;
     bool FListCurrentRowImplicit = false;  // Qt made a row current as the list took the focus
     bool FActivatedOnce = false;
@@ -206,21 +217,5 @@ private:
     QStringList FChosenFiles;  // what the file dialog of the running file command returned
 };
 
+// The program's one main window.
 extern TFMain *FMain;
-
-// The document state: the package being edited, the file it is saved to ("Новый пакет"
-// while it has never been saved) and the unsaved-changes flag.
-extern std::unique_ptr<TGraphicPack> GraphicPack;
-extern QString PackFileName;
-extern bool PackModified;
-
-// Sets or clears the unsaved-changes flag; the caption follows at once.
-void SetPackModified(bool modified);
-// Releases the package, if any, and creates a new, empty one.
-void NewPackage();
-// The caption for a package file: the product name and the file-name part of
-// `packFileName`, with " *" when `modified`.
-QString WindowCaption(const QString &packFileName, bool modified);
-// Shows WindowCaption(PackFileName, PackModified) as the caption of FMain and as the
-// application title.
-void UpdateCaption();

@@ -1,5 +1,5 @@
-// The picture list: one row per picture of GraphicPack, and its selection, which decides
-// what the properties panel edits.
+// The picture list: one row per picture of the document's package, and its selection, which
+// decides what the properties panel edits.
 
 #include "ZMRcreator_M.h"
 
@@ -55,8 +55,6 @@ void TFMain::setUpList()
 
     connect(ListViewItemList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFMain::listSelectionChanged);
-    ListViewItemList->installEventFilter(this);
-    ListViewItemList->viewport()->installEventFilter(this);
 }
 
 int TFMain::SelectedItemIndex() const
@@ -71,7 +69,7 @@ void TFMain::RefreshItemList()
     const int currentRow = ListViewItemList->currentIndex().row();
     const int scrolled = ListViewItemList->verticalScrollBar()->value();
     // The model's reset drops the selection without a selection signal.
-    FListModel->rebuild(GraphicPack.get());
+    FListModel->rebuild(FDocument->Package());
     ListViewItemList->selectionModel()->clearSelection();
     keepListPlace(currentRow, scrolled);
     // The row that was selected is gone: report its loss as a deselection.

@@ -75,7 +75,7 @@ void TFMain::enterPictureMode(int item)
     GrpBoxProps->setTitle(LoadStr(SPicturePropsCaption));
 
     TPictureEntry entry;
-    GraphicPack->GetItem(std::uint32_t(item), entry);
+    FDocument->Package()->GetItem(std::uint32_t(item), entry);
     EdPicNo->setText(QString::number(entry.PicNo));
     showActivity(entry.Activity);
 }
@@ -88,10 +88,10 @@ void TFMain::enterPackageMode()
     GrpBoxVer->show();
     GrpBoxProps->setTitle(LoadStr(SPackagePropsCaption));
 
-    EditCopyright->setText(AuthorText(GraphicPack->Author));
-    SpEditVerMin->setValue(GraphicPack->Header.VerMinor);
-    SpEditVerMaj->setValue(GraphicPack->Header.VerMajor);
-    showActivity(GraphicPack->Header.Activity);
+    EditCopyright->setText(AuthorText(FDocument->Package()->Author));
+    SpEditVerMin->setValue(FDocument->Package()->Header.VerMinor);
+    SpEditVerMaj->setValue(FDocument->Package()->Header.VerMajor);
+    showActivity(FDocument->Package()->Header.Activity);
 }
 
 void TFMain::showActivity(std::uint16_t activity)
@@ -115,10 +115,10 @@ std::uint16_t TFMain::shownActivity() const
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
     const TAuthorBlock author = AuthorBlock(EditCopyright->text());
-    if (author == GraphicPack->Author)
+    if (author == FDocument->Package()->Author)
         return;
-    GraphicPack->Author = author;
-    SetPackModified(true);
+    FDocument->Package()->Author = author;
+    FDocument->SetPackModified(true);
 }
 
 void TFMain::EdPicNoExit(QObject * /*Sender*/)
@@ -128,7 +128,7 @@ void TFMain::EdPicNoExit(QObject * /*Sender*/)
         return;
     const std::uint16_t picNo = PictureNumberFromText(EdPicNo->text());
     TPictureEntry entry;
-    GraphicPack->GetItem(std::uint32_t(item), entry);
+    FDocument->Package()->GetItem(std::uint32_t(item), entry);
     if (entry.PicNo == picNo)
         return;
     entry.PicNo = picNo;
@@ -143,12 +143,12 @@ void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
     SpEditVerMaj->interpretText();
     const auto minor = std::uint8_t(SpEditVerMin->value());
     const auto major = std::uint8_t(SpEditVerMaj->value());
-    TPackHeader &header = GraphicPack->Header;
+    TPackHeader &header = FDocument->Package()->Header;
     if (header.VerMinor == minor && header.VerMajor == major)
         return;
     header.VerMinor = minor;
     header.VerMajor = major;
-    SetPackModified(true);
+    FDocument->SetPackModified(true);
 }
 
 void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
@@ -157,22 +157,21 @@ void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
     const int item = SelectedItemIndex();
     if (item >= 0) {
         TPictureEntry entry;
-        GraphicPack->GetItem(std::uint32_t(item), entry);
+        FDocument->Package()->GetItem(std::uint32_t(item), entry);
         if (entry.Activity == activity)
             return;
         entry.Activity = activity;
         storeEntry(item, entry);
-    } else if (GraphicPack->Header.Activity != activity) {
-        GraphicPack->Header.Activity = activity;
-        SetPackModified(true);
+    } else if (FDocument->Package()->Header.Activity != activity) {
+        FDocument->Package()->Header.Activity = activity;
+        FDocument->SetPackModified(true);
     }
 }
 
 void TFMain::storeEntry(int item, const TPictureEntry &entry)
 {
-    GraphicPack->SetItem(std::uint32_t(item), entry);
+    FDocument->SetEntry(item, entry);
     FListModel->setRow(item, entry);
-    SetPackModified(true);
 }
 
 void TFMain::storePendingEdit()
@@ -180,14 +179,12 @@ void TFMain::storePendingEdit()
     FPanelExits->runExitsTowards(GrpBoxProps);
 }
 
-bool TFMain::storesOnEnter(const QObject *watched, const QEvent *event) const
+bool TFMain::storesOnEnter(const QEvent *event) const
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<const QKeyEvent *>(event)->key();
-    return (key == Qt::Key_Return || key == Qt::Key_Enter)
-           && (watched == EdPicNo || watched == EditCopyright || watched == SpEditVerMaj
-               || watched == SpEditVerMin);
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 void TFMain::SpdBtnCheckAllClick(QObject * /*Sender*/)

@@ -33,12 +33,9 @@ inline void installQtRussianTranslation()
     QVERIFY(InstallQtRussianTranslation());
 }
 
-// The program's start-up from the application title on; the document state starts empty.
+// The program's start-up from the application title on; the window's document starts empty.
 inline void startMainWindow()
 {
-    GraphicPack.reset();
-    PackFileName.clear();
-    PackModified = false;
     CreateForms();
     QVERIFY(QTest::qWaitForWindowActive(FMain));
 }
@@ -46,6 +43,17 @@ inline void startMainWindow()
 inline void stopMainWindow()
 {
     DestroyForms();
+}
+
+// The main window's document, and the package it edits.
+inline PackageDocument &doc()
+{
+    return FMain->Document();
+}
+
+inline TGraphicPack &pack()
+{
+    return *FMain->Document().Package();
 }
 
 // A picture patch: 32-byte header with the picture number at 16–17 and the PIT data at
@@ -88,7 +96,7 @@ inline void clickRow(int row)
 // One picture added and its row clicked: the panel in picture mode.
 inline void enterPictureMode()
 {
-    addPicture(*GraphicPack, 0x80F, 0x00010002, 10);
+    addPicture(pack(), 0x80F, 0x00010002, 10);
     FMain->RefreshItemList();
     clickRow(0);
     QVERIFY(FMain->GrpBoxPicProps->isVisible());

@@ -26,7 +26,7 @@ namespace {
 QList<int> packPicNos()
 {
     QList<int> picNos;
-    for (const TPictureEntry &entry : GraphicPack->Entries())
+    for (const TPictureEntry &entry : pack().Entries())
         picNos << entry.PicNo;
     return picNos;
 }
@@ -108,7 +108,7 @@ private slots:
 
         QCOMPARE(packPicNos(), (QList<int>{3, 1, 2}));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 3);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
         QCOMPARE(FMain->EditCopyright->text(), author);  // not taken as text
         QVERIFY(FDialogs->messageBoxes.isEmpty());
@@ -141,8 +141,8 @@ private slots:
         std::unique_ptr<QMimeData> owner(data);
 
         QVERIFY(!dragAndDrop(FMain->ListViewItemList->viewport(), data, Qt::DropActions(actions)));
-        QCOMPARE(GraphicPack->Header.Count, 0u);
-        QVERIFY(!PackModified);
+        QCOMPARE(pack().Header.Count, 0u);
+        QVERIFY(!doc().Modified());
     }
 
     // A drop while a dialog is open is refused.
@@ -154,7 +154,7 @@ private slots:
         QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
         std::unique_ptr<QMimeData> data(files({1}));
         QVERIFY(!dragAndDrop(FMain->ListViewItemList->viewport(), data.get()));
-        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(pack().Header.Count, 0u);
     }
 
     // What is not a regular file, among dropped or chosen files, is refused with the open
@@ -185,7 +185,7 @@ private slots:
 
         QCOMPARE(packPicNos(), QList<int>{1});
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name));
     }
@@ -206,7 +206,7 @@ private slots:
 
         addThroughRoad(QStringLiteral("Add dialog"), {name});
 
-        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(pack().Header.Count, 0u);
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         const QString text = FDialogs->messageBoxes.first().text;
         QVERIFY2(text.startsWith(QStringLiteral("Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8"))
@@ -223,8 +223,8 @@ private slots:
         QTest::keyClicks(FMain->EditCopyright, QStringLiteral("abc"));
         std::unique_ptr<QMimeData> data(files({1}));
         QVERIFY(dragAndDrop(FMain->ListViewItemList->viewport(), data.get()));
-        QCOMPARE(AuthorText(GraphicPack->Author), QStringLiteral("abc"));
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(AuthorText(pack().Author), QStringLiteral("abc"));
+        QCOMPARE(pack().Header.Count, 1u);
     }
 
     // Cancel in the progress dialog of Add picture stops before the next file: the files
@@ -238,11 +238,11 @@ private slots:
         FMain->AAddFile->trigger();
 
         QVERIFY2(title.startsWith(QStringLiteral("Добавление картинок...\n")), qPrintable(title));
-        const int added = int(GraphicPack->Header.Count);
+        const int added = int(pack().Header.Count);
         QVERIFY2(added >= 1 && added < 5, qPrintable(QString::number(added)));
         QCOMPARE(packPicNos(), QList<int>({1, 2, 3, 4, 5}).mid(0, added));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), added);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(!FMain->findChild<QProgressDialog *>());
     }
@@ -266,13 +266,13 @@ private slots:
             file.write(old);
         }
         for (int picNo = 1; picNo <= 5; ++picNo)
-            addPicture(*GraphicPack, quint16(picNo), 0, 4 << 20);
-        SetPackModified(true);
+            addPicture(pack(), quint16(picNo), 0, 4 << 20);
+        doc().SetPackModified(true);
         if (saveAs)
             FDialogs->fileAnswers = {{target}};
         else
-            PackFileName = FDir->filePath(QStringLiteral("set1.zmr"));
-        const QString nameBefore = saveAs ? PackFileName : target;
+            doc().SetPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+        const QString nameBefore = saveAs ? doc().FileName() : target;
         QString title;
         cancelProgressOnceShown(title);
 
@@ -286,8 +286,8 @@ private slots:
         QCOMPARE(file.readAll(), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"p1.wlt", "p2.wlt", "p3.wlt", "p4.wlt", "p5.wlt", "set1.zmr"}));
-        QVERIFY(PackModified);
-        QCOMPARE(PackFileName, nameBefore);
+        QVERIFY(doc().Modified());
+        QCOMPARE(doc().FileName(), nameBefore);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 

@@ -124,7 +124,7 @@ private slots:
             dialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
         } else {
-            PackFileName = path;
+            doc().SetPackFileName(path);
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         }
         QTRY_VERIFY(!text.isEmpty());

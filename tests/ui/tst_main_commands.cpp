@@ -129,8 +129,8 @@ private slots:
     // nothing, leaves the flag set, and the next Save asks again.
     void saveOfANeverSavedPackageAsksForAName()
     {
-        addPicture(*GraphicPack, 1, 2, 3);
-        PackModified = true;
+        addPicture(pack(), 1, 2, 3);
+        doc().SetPackModified(true);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.first().mode, FileDialogSettings::Mode::Save);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(QDir(FDir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        QVERIFY(PackModified);
-        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QVERIFY(doc().Modified());
+        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
@@ -157,8 +157,8 @@ private slots:
     void newSavesThroughSaveAs()
     {
         QFETCH(bool, accept);
-        addPicture(*GraphicPack, 1, 2, 3);
-        SetPackModified(true);
+        addPicture(pack(), 1, 2, 3);
+        doc().SetPackModified(true);
         const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
         FDialogs->messageBoxAnswers = {MessageBox::IDYES};
         if (accept)
@@ -169,9 +169,9 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.size(), 1);
         QCOMPARE(FDialogs->fileDialogs.first().title, QStringLiteral("Сохранить как..."));
         QCOMPARE(readAll(target).size(), accept ? 32 + 16 + 3 : 0);
-        QCOMPARE(GraphicPack->Header.Count, accept ? 0u : 1u);
-        QCOMPARE(PackModified, !accept);
-        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QCOMPARE(pack().Header.Count, accept ? 0u : 1u);
+        QCOMPARE(doc().Modified(), !accept);
+        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
         QCOMPARE(FMain->windowTitle(), accept ? NewPackageCaption : NewPackageCaption + " *");
     }
 
@@ -187,12 +187,12 @@ private slots:
     {
         QFETCH(QString, fileName);
         QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("sub")));
-        PackFileName = FDir->filePath(fileName);
+        doc().SetPackFileName(FDir->filePath(fileName));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QVERIFY(FDialogs->fileDialogs.isEmpty());
-        QCOMPARE(readAll(PackFileName).size(), 32);
+        QCOMPARE(readAll(doc().FileName()).size(), 32);
     }
 
     // Save As to a.zmr writes the package there and names the document after it; Save then
@@ -209,7 +209,7 @@ private slots:
                                   FDir->filePath(QStringLiteral("p12.wlt"))},
                                  {target}};
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
 
@@ -220,20 +220,20 @@ private slots:
                                 "4B6F7276 656CAE20 5A4D5220 46696C65")
             + data0 + data1;
         QCOMPARE(readAll(target), expected);
-        QCOMPARE(PackFileName, target);
+        QCOMPARE(doc().FileName(), target);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
         QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
 
-        GraphicPack->Header.VerMajor = 3;
-        SetPackModified(true);
+        pack().Header.VerMajor = 3;
+        doc().SetPackModified(true);
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
         QByteArray resaved = expected;
         resaved[4] = 3;
         QCOMPARE(readAll(target), resaved);
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
     }
@@ -281,7 +281,7 @@ private slots:
         writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternBytes(20, 2));
         writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternBytes(30, 3));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder.wlt")));
-        addPicture(*GraphicPack, 100, 0, 5);
+        addPicture(pack(), 100, 0, 5);
         FMain->RefreshItemList();
         QSignalSpy rebuilds(FMain->ListViewItemList->model(), &QAbstractItemModel::modelReset);
         QStringList paths;
@@ -292,18 +292,18 @@ private slots:
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
 
         QList<int> packPicNos;
-        for (const TPictureEntry &entry : GraphicPack->Entries())
+        for (const TPictureEntry &entry : pack().Entries())
             packPicNos << entry.PicNo;
         QCOMPARE(packPicNos, picNos);
-        QCOMPARE(GraphicPack->Header.Count, quint32(picNos.size()));
-        for (std::size_t i = 1; i < GraphicPack->Blocks().size(); ++i) {
-            const int picNo = GraphicPack->Entries()[i].PicNo;
-            QCOMPARE(GraphicPack->Blocks()[i], patternBytes(10 * picNo, picNo));
+        QCOMPARE(pack().Header.Count, quint32(picNos.size()));
+        for (std::size_t i = 1; i < pack().Blocks().size(); ++i) {
+            const int picNo = pack().Entries()[i].PicNo;
+            QCOMPARE(pack().Blocks()[i], patternBytes(10 * picNo, picNo));
         }
         QCOMPARE(rebuilds.size(), 1);
         QCOMPARE(listRows(), picNos.size());
         const bool added = picNos.size() > 1;
-        QCOMPARE(PackModified, added);
+        QCOMPARE(doc().Modified(), added);
         QCOMPARE(FMain->windowTitle(), added ? NewPackageCaption + " *" : NewPackageCaption);
         if (failing.isEmpty()) {
             QVERIFY(FDialogs->messageBoxes.isEmpty());
@@ -327,10 +327,9 @@ private slots:
     void openShowsTheErrorAndChangesNothing()
     {
         QFETCH(bool, fromToolBar);
-        addPicture(*GraphicPack, 7, 8, 9);
+        addPicture(pack(), 7, 8, 9);
         FMain->RefreshItemList();
-        PackFileName = FDir->filePath(QStringLiteral("set1.zmr"));
-        UpdateCaption();
+        doc().SetPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString chosen = FDir->filePath(QStringLiteral("other.zmr"));
         const QByteArray chosenBytes = QByteArray::fromHex("574C5453010000000000000000000000")
                                        + QByteArray(16, 'A');
@@ -354,13 +353,13 @@ private slots:
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
         QCOMPARE(error.text, QStringLiteral("TGraphicPack:\nМетод не реализован."));
         QCOMPARE(error.flags, ErrorBoxFlags);
-        QCOMPARE(GraphicPack->Header.Count, 1u);
-        QCOMPARE(GraphicPack->Entries().front().PicNo, 7);
+        QCOMPARE(pack().Header.Count, 1u);
+        QCOMPARE(pack().Entries().front().PicNo, 7);
         QCOMPARE(listRows(), 1);
-        QCOMPARE(PackFileName, FDir->filePath(QStringLiteral("set1.zmr")));
+        QCOMPARE(doc().FileName(), FDir->filePath(QStringLiteral("set1.zmr")));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
         QCOMPARE(readAll(chosen), chosenBytes);
-        QVERIFY(!QFile::exists(PackFileName));
+        QVERIFY(!QFile::exists(doc().FileName()));
     }
 
     // Help contents, from its menu item or F1 (in the list or an edit field), shows its
@@ -375,7 +374,7 @@ private slots:
     void helpContentsShowsItsBox()
     {
         QFETCH(QString, how);
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
 
         if (how == QLatin1String("menu")) {
             // The Help menu opened from the menu bar; its first item is Help contents.
@@ -400,14 +399,14 @@ private slots:
                                            "Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"));
         QCOMPARE(help.flags, unsigned(MessageBox::MB_ICONINFORMATION | MessageBox::MB_OK));
         QVERIFY(FDialogs->fileDialogs.isEmpty());
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(FMain->windowTitle(), NewPackageCaption);
     }
 
     // Remove picture stays disabled: Ctrl+R shows nothing and changes nothing.
     void removePictureDoesNothing()
     {
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
         FMain->RefreshItemList();
         QVERIFY(!FMain->ARemFile->isEnabled());
         for (QWidget *focus : {static_cast<QWidget *>(FMain->ListViewItemList),
@@ -418,7 +417,7 @@ private slots:
         }
         QVERIFY(FDialogs->fileDialogs.isEmpty());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(listRows(), 1);
     }
 
@@ -441,17 +440,16 @@ private slots:
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
         const QString path = FDir->filePath(target);
         const QString oldName = FDir->filePath(QStringLiteral("old.zmr"));
-        PackFileName = oldName;
-        PackModified = true;
-        UpdateCaption();
-        const QString caption = QStringLiteral("Korvel® ZMR Creator - old.zmr *");
+        doc().SetPackFileName(saveAs ? oldName : path);
+        doc().SetPackModified(true);
+        const QString caption = QStringLiteral("Korvel® ZMR Creator - %1 *")
+                                    .arg(QFileInfo(doc().FileName()).fileName());
 
         if (saveAs) {
             FDialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
-            QCOMPARE(PackFileName, oldName);
+            QCOMPARE(doc().FileName(), oldName);
         } else {
-            PackFileName = path;
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         }
 
@@ -460,7 +458,7 @@ private slots:
         QCOMPARE(error.caption, caption);
         QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(path));
         QCOMPARE(error.flags, ErrorBoxFlags);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QCOMPARE(FMain->windowTitle(), caption);
         QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("folder"))).isDir());
         QVERIFY(!QFile::exists(oldName));
@@ -474,11 +472,11 @@ private slots:
         if (saveAs) {
             QCOMPARE(FDialogs->messageBoxes.size(), 1);
             QCOMPARE(readAll(oldName).size(), 32);
-            QVERIFY(!PackModified);
+            QVERIFY(!doc().Modified());
         } else {
             QCOMPARE(FDialogs->messageBoxes.size(), 2);
             QCOMPARE(FDialogs->messageBoxes.at(1).text, error.text);
-            QVERIFY(PackModified);
+            QVERIFY(doc().Modified());
         }
     }
 
@@ -547,13 +545,13 @@ private slots:
         FMain->AFileSaveAs->trigger();
 
         QCOMPARE(dialogTitle, QStringLiteral("Сохранить как..."));
-        QCOMPARE(PackFileName, written);
+        QCOMPARE(doc().FileName(), written);
         QCOMPARE(readAll(written).size(), 32);
         QVERIFY(!QFile::exists(typed));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - pack.zmr"));
 
         // Typed again, over the existing file: answered No, then the dialog cancelled.
-        GraphicPack->Header.VerMajor = 7;
+        pack().Header.VerMajor = 7;
         QString question;
         auto answerQuestion = [&](QMessageBox::StandardButton button, bool cancelAfter) {
             whenModalOpens<QFileDialog>([&, button, cancelAfter](QFileDialog *dialog) {
@@ -576,7 +574,7 @@ private slots:
         FMain->AFileSaveAs->trigger();
         QVERIFY(!question.isEmpty());
         QCOMPARE(readAll(written).at(4), char(7));
-        QCOMPARE(PackFileName, written);
+        QCOMPARE(doc().FileName(), written);
 
         Dialogs::install(std::move(scripted));
     }

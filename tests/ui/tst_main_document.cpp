@@ -3,11 +3,15 @@
 // the default exception handler reached from a command.
 
 #include "MainWindowFixture.h"
+#include "Canvas.h"
+#include "OwnerDrawMenu.h"
 #include "StringTable.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,9 +56,8 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(bool, modified);
         QFETCH(QString, caption);
-        PackFileName = fileName;
-        PackModified = modified;
-        UpdateCaption();
+        doc().SetPackFileName(fileName);
+        doc().SetPackModified(modified);
         QCOMPARE(FMain->windowTitle(), caption);
         QCOMPARE(TApplication::instance()->Title(), caption);
     }
@@ -81,21 +84,20 @@ private slots:
 
     void newReplacesThePackageWithoutAsking()
     {
-        addPicture(*GraphicPack, 1, 2, 3);
-        addPicture(*GraphicPack, 4, 5, 6);
-        GraphicPack->Header.VerMajor = 9;
+        addPicture(pack(), 1, 2, 3);
+        addPicture(pack(), 4, 5, 6);
+        pack().Header.VerMajor = 9;
         FMain->RefreshItemList();
-        PackFileName = QStringLiteral("/home/u/set1.zmr");
-        UpdateCaption();
+        doc().SetPackFileName(QStringLiteral("/home/u/set1.zmr"));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 2);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
 
         QVERIFY(FDialogs->messageBoxes.isEmpty());
-        QCOMPARE(GraphicPack->Header.Count, 0u);
-        QCOMPARE(GraphicPack->Header.VerMajor, TGraphicPack().Header.VerMajor);
+        QCOMPARE(pack().Header.Count, 0u);
+        QCOMPARE(pack().Header.VerMajor, TGraphicPack().Header.VerMajor);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 0);
-        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
+        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
 
@@ -116,12 +118,11 @@ private slots:
         QFETCH(int, saves);
         QFETCH(bool, renewed);
 
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("set1.zmr"));
-        PackFileName = target;
-        PackModified = true;
-        UpdateCaption();
+        doc().SetPackFileName(target);
+        doc().SetPackModified(true);
         QSignalSpy save(FMain->ASave, &QAction::triggered);
         FDialogs->messageBoxAnswers.push_back(answer);
 
@@ -134,9 +135,9 @@ private slots:
         QCOMPARE(question.flags, 0x23u);
         QCOMPARE(save.size(), saves);
         QCOMPARE(QFile::exists(target), saves == 1);
-        QCOMPARE(GraphicPack->Header.Count, renewed ? 0u : 1u);
-        QCOMPARE(PackModified, !renewed);
-        QCOMPARE(PackFileName, renewed ? QStringLiteral("Новый пакет") : target);
+        QCOMPARE(pack().Header.Count, renewed ? 0u : 1u);
+        QCOMPARE(doc().Modified(), !renewed);
+        QCOMPARE(doc().FileName(), renewed ? QStringLiteral("Новый пакет") : target);
         QCOMPARE(FMain->windowTitle(), renewed ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
                                                : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
     }
@@ -145,12 +146,11 @@ private slots:
     // the caption, and New stops with the package kept.
     void failingSaveStopsNew()
     {
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("missing/set1.zmr"));
-        PackFileName = target;
-        PackModified = true;
-        UpdateCaption();
+        doc().SetPackFileName(target);
+        doc().SetPackModified(true);
         FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -160,27 +160,54 @@ private slots:
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
         QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(target));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
-        QCOMPARE(GraphicPack->Header.Count, 1u);
-        QCOMPARE(PackFileName, target);
-        QVERIFY(PackModified);
+        QCOMPARE(pack().Header.Count, 1u);
+        QCOMPARE(doc().FileName(), target);
+        QVERIFY(doc().Modified());
         QVERIFY(FMain->isVisible());
+    }
+
+    // The program has one main window; a second one, as tests make, is harmless: it draws its
+    // own menu, and going it leaves the first window's package and menu as they were.
+    void secondMainWindowIsHarmless()
+    {
+        addPicture(pack(), 1, 2, 3);
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        QPainter painter(&scratch);
+        TCanvas canvas(painter);
+        const auto measuredWidth = [&canvas](QAction *item) {
+            int width = 0;
+            int height = 0;
+            if (const TMenuMeasureItemEvent measure = OnMeasureItem(item))
+                measure(item, canvas, width, height);
+            return width;
+        };
+        TFMain *first = FMain;
+        {
+            TFMain second;
+            QCOMPARE(FMain, first);
+            for (QAction *item : second.N1->actions())
+                QVERIFY(measuredWidth(item) > 0);
+        }
+        QCOMPARE(FMain, first);
+        QCOMPARE(pack().Header.Count, 1u);
+        for (QAction *item : FMain->N1->actions())
+            QVERIFY2(measuredWidth(item) > 0, qPrintable(item->objectName()));
     }
 
     // Before the first activation there is no package; the activation runs New.
     void firstActivationRunsNew()
     {
         stopMainWindow();
-        GraphicPack.reset();
-        PackFileName.clear();
         TApplication::instance()->SetTitle(QStringLiteral(" "));
         FMain = new TFMain;
-        QVERIFY(!GraphicPack);
+        QVERIFY(!doc().Package());
+        QCOMPARE(doc().FileName(), QString());
         QCOMPARE(TApplication::instance()->Title(), QStringLiteral(" "));
 
         FMain->show();
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain));
-        QVERIFY(GraphicPack);
+        QVERIFY(doc().Package());
         QCOMPARE(TApplication::instance()->Title(),
                  QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
@@ -189,7 +216,7 @@ private slots:
     // one, at start-up, runs New.
     void onlyTheFirstActivationRunsNew()
     {
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
         QSignalSpy renew(FMain->ANew, &QAction::triggered);
         QWidget other;
         other.show();
@@ -199,7 +226,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(FMain));
 
         QCOMPARE(renew.size(), 0);
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(pack().Header.Count, 1u);
     }
 
     // About shows the About box modally and comes back to the window unchanged.
@@ -212,7 +239,7 @@ private slots:
     void aboutIsModal()
     {
         QFETCH(QString, how);
-        addPicture(*GraphicPack, 1, 2, 3);
+        addPicture(pack(), 1, 2, 3);
         QWidget *modalWhileShown = nullptr;
         QTimer::singleShot(0, FAbout, [&modalWhileShown] {
             modalWhileShown = QApplication::activeModalWidget();
@@ -229,7 +256,7 @@ private slots:
         QCOMPARE(modalWhileShown, FAbout);
         QVERIFY(!FAbout->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(FMain));
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
 

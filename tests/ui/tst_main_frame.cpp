@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QPointer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -68,11 +69,11 @@ private slots:
         QVERIFY(holdsFocus(FMain->ListViewItemList));
         QVERIFY(FMain->GrpBoxProps->isVisible());
         QCOMPARE(FMain->PanelSplitter->text(), QStringLiteral("<"));
-        QVERIFY(GraphicPack);
-        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QVERIFY(doc().Package());
+        QCOMPARE(pack().Header.Count, 0u);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 0);
-        QCOMPARE(PackFileName, QStringLiteral("Новый пакет"));
-        QVERIFY(!PackModified);
+        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
+        QVERIFY(!doc().Modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(!FMain->windowIcon().isNull());
         QVERIFY(!FAbout->isVisible());
@@ -124,7 +125,7 @@ private slots:
     void strip()
     {
         const QRect listAtStart = FMain->ListViewItemList->geometry();
-        TGraphicPack *package = GraphicPack.get();
+        TGraphicPack *package = doc().Package();
 
         QTest::mouseClick(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QVERIFY(FMain->GrpBoxProps->isHidden());
@@ -143,7 +144,7 @@ private slots:
         QTest::mousePress(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QTest::mouseRelease(FMain->PanelSplitter, Qt::LeftButton, {}, QPoint(-20, 5));
         QVERIFY(FMain->GrpBoxProps->isVisible());
-        QCOMPARE(GraphicPack.get(), package);
+        QCOMPARE(doc().Package(), package);
 
         QCOMPARE(FMain->PanelSplitter->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(FMain->PanelSplitter->font().bold());
@@ -434,7 +435,7 @@ private slots:
     void exitClosesWithoutAsking()
     {
         QFETCH(QString, how);
-        GraphicPack->Header.VerMajor = 7;
+        pack().Header.VerMajor = 7;
         if (how == QLatin1String("command")) {
             FMain->AFileExit->trigger();
         } else if (how == QLatin1String("toolbar")) {
@@ -450,9 +451,10 @@ private slots:
 
     void destructionReleasesThePackage()
     {
-        QVERIFY(GraphicPack);
+        const QPointer<PackageDocument> document(&doc());
+        QVERIFY(document->Package());
         stopMainWindow();
-        QVERIFY(!GraphicPack);
+        QVERIFY(!document);
         QVERIFY(!FMain);
         startMainWindow();  // for cleanup()
     }

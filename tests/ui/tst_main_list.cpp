@@ -55,7 +55,7 @@ void runStep(const QString &step)
         list()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list()->hasFocus());
     } else if (words.at(0) == QLatin1String("empty")) {
-        NewPackage();
+        doc().NewPackage();
         FMain->RefreshItemList();
     } else {
         FMain->RefreshItemList();
@@ -71,9 +71,9 @@ class TestMainList : public MainWindowTest
 protected:
     void prepare() override
     {
-        addPicture(*GraphicPack, 2063, 0x0E0FB0BA, 273);
-        addPicture(*GraphicPack, 0, 0, 0);
-        addPicture(*GraphicPack, 65535, 0x0000FFFF, 3);
+        addPicture(pack(), 2063, 0x0E0FB0BA, 273);
+        addPicture(pack(), 0, 0, 0);
+        addPicture(pack(), 65535, 0x0000FFFF, 3);
         FMain->RefreshItemList();
         list()->setFocus();
         QTRY_VERIFY(list()->hasFocus());
@@ -180,7 +180,7 @@ private slots:
     {
         runStep(QStringLiteral("click 2"));
         QSignalSpy spy(FMain, &TFMain::pictureSelectionChanged);
-        NewPackage();
+        doc().NewPackage();
         FMain->RefreshItemList();
         QCOMPARE(eventsOf(spy), Events{"2-"});
         QCOMPARE(list()->model()->rowCount(), 0);

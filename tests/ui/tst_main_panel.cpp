@@ -36,7 +36,7 @@ constexpr quint16 SecondPictureActivity = 0x0001;
 TPictureEntry entry(int row)
 {
     TPictureEntry result;
-    GraphicPack->GetItem(std::uint32_t(row), result);
+    pack().GetItem(std::uint32_t(row), result);
     return result;
 }
 
@@ -47,7 +47,7 @@ QByteArray recordBytes(const TPictureEntry &record)
 
 QByteArray authorBytes()
 {
-    return QByteArray(GraphicPack->Author.data(), qsizetype(GraphicPack->Author.size()));
+    return QByteArray(pack().Author.data(), qsizetype(pack().Author.size()));
 }
 
 QTreeView *list()
@@ -131,10 +131,10 @@ protected:
     void prepare() override
     {
         for (const quint16 picNo : PicNos)
-            addPicture(*GraphicPack, picNo, 0x12345678, 10);
+            addPicture(pack(), picNo, 0x12345678, 10);
         TPictureEntry second = entry(1);
         second.Activity = SecondPictureActivity;
-        GraphicPack->SetItem(1, second);
+        pack().SetItem(1, second);
         FMain->RefreshItemList();
         QVERIFY(focusTo(list()));
     }
@@ -165,8 +165,8 @@ private slots:
     void modesFollowTheSelection()
     {
         QFETCH(QStringList, steps);
-        GraphicPack->Header.Activity = 0x8003;
-        GraphicPack->Header.VerMajor = 4;
+        pack().Header.Activity = 0x8003;
+        pack().Header.VerMajor = 4;
         bool wasSelected = false;
         for (const QString &step : steps) {
             if (step.startsWith(QLatin1String("click")))
@@ -197,10 +197,10 @@ private slots:
     // Esc in the list brings back the package's own values, whatever the panel showed before.
     void escapeShowsThePackageValues()
     {
-        GraphicPack->Author = {'I', 'v', 'a', 'n'};
-        GraphicPack->Header.VerMajor = 3;
-        GraphicPack->Header.VerMinor = 4;
-        GraphicPack->Header.Activity = 0x8001;
+        pack().Author = {'I', 'v', 'a', 'n'};
+        pack().Header.VerMajor = 3;
+        pack().Header.VerMinor = 4;
+        pack().Header.Activity = 0x8001;
         clickRow(0);
         QVERIFY(inPictureMode());
         QCOMPARE(shownActivity(), quint16(0x807F));
@@ -335,21 +335,21 @@ private slots:
         QTest::keyClick(FMain->SpEditVerMaj, Qt::Key_Tab);
         QVERIFY(FMain->SpEditVerMin->hasFocus());
         QCOMPARE(FMain->SpEditVerMaj->text(), QString::number(storedMajor));
-        QCOMPARE(GraphicPack->Header.VerMajor, 1);
-        QCOMPARE(GraphicPack->Header.VerMinor, 0);
+        QCOMPARE(pack().Header.VerMajor, 1);
+        QCOMPARE(pack().Header.VerMinor, 0);
 
         retype(FMain->SpEditVerMin, minor);
         QTest::keyClick(FMain->SpEditVerMin, Qt::Key_Backtab);
         QVERIFY(FMain->SpEditVerMaj->hasFocus());
-        QCOMPARE(GraphicPack->Header.VerMinor, 0);
+        QCOMPARE(pack().Header.VerMinor, 0);
         QCOMPARE(FMain->SpEditVerMin->text(), QString::number(storedMinor));
 
         QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
-        QCOMPARE(GraphicPack->Header.VerMajor, storedMajor);
-        QCOMPARE(GraphicPack->Header.VerMinor, storedMinor);
-        QCOMPARE(GraphicPack->Header.Activity, 0);
-        QCOMPARE(GraphicPack->Header.Count, 3u);
-        QCOMPARE(QByteArray(GraphicPack->Header.Signature.data(), 4), QByteArray("WLTS"));
+        QCOMPARE(pack().Header.VerMajor, storedMajor);
+        QCOMPARE(pack().Header.VerMinor, storedMinor);
+        QCOMPARE(pack().Header.Activity, 0);
+        QCOMPARE(pack().Header.Count, 3u);
+        QCOMPARE(QByteArray(pack().Header.Signature.data(), 4), QByteArray("WLTS"));
     }
 
     // What a move of the focus stores, with the panel holding values the package has not:
@@ -392,9 +392,9 @@ private slots:
         const bool activity = stored.contains(QLatin1String("activity"));
         QCOMPARE(authorBytes(), author ? QByteArray("xy").append(14, '\0')
                                        : QByteArray(DefaultAuthor.toLatin1()));
-        QCOMPARE(GraphicPack->Header.VerMajor, version ? 7 : 1);
-        QCOMPARE(GraphicPack->Header.VerMinor, version ? 9 : 0);
-        QCOMPARE(GraphicPack->Header.Activity, activity ? 0x80FF : 0);
+        QCOMPARE(pack().Header.VerMajor, version ? 7 : 1);
+        QCOMPARE(pack().Header.VerMinor, version ? 9 : 0);
+        QCOMPARE(pack().Header.Activity, activity ? 0x80FF : 0);
     }
 
     // The nine boxes give the activity word; stored into the selected picture or the package.
@@ -424,9 +424,9 @@ private slots:
             TPictureEntry expected = before;
             expected.Activity = ticked;
             QCOMPARE(recordBytes(entry(row)), recordBytes(expected));
-            QCOMPARE(GraphicPack->Header.Activity, 0);
+            QCOMPARE(pack().Header.Activity, 0);
         } else {
-            QCOMPARE(GraphicPack->Header.Activity, ticked);
+            QCOMPARE(pack().Header.Activity, ticked);
             QCOMPARE(entry(0).Activity, 0x807F);
         }
     }
@@ -471,12 +471,12 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(int, row);
         QFETCH(QString, then);
-        PackFileName = FDir->filePath(QStringLiteral("ticks.zmr"));
+        doc().SetPackFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
         if (row >= 0)
             clickRow(row);
         QVERIFY(focusTo(panelControl(focused)));
         const auto storedActivity = [row] {
-            return row >= 0 ? entry(row).Activity : GraphicPack->Header.Activity;
+            return row >= 0 ? entry(row).Activity : pack().Header.Activity;
         };
 
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
@@ -484,13 +484,13 @@ private slots:
         QVERIFY(panelControl(focused)->hasFocus());
         QCOMPARE(shownActivity(), quint16(0x80FF));
         QCOMPARE(storedActivity(), 0x80FF);
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QVERIFY(FMain->windowTitle().endsWith(QStringLiteral(" *")));
 
         if (then == QLatin1String("Ctrl+S")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-            QVERIFY(!PackModified);
-            QFile saved(PackFileName);
+            QVERIFY(!doc().Modified());
+            QFile saved(doc().FileName());
             QVERIFY(saved.open(QIODevice::ReadOnly));
             const QByteArray bytes = saved.readAll();
             // The activity word: the header's at byte 6, entry i's at 16 + 16 i + 2.
@@ -514,10 +514,10 @@ private slots:
     // Ticks that the package already holds change nothing: no unsaved mark.
     void checkAllOnTheStoredValueLeavesThePackageSaved()
     {
-        GraphicPack->Header.Activity = 0x80FF;
+        pack().Header.Activity = 0x80FF;
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
-        QCOMPARE(GraphicPack->Header.Activity, 0x80FF);
-        QVERIFY(!PackModified);
+        QCOMPARE(pack().Header.Activity, 0x80FF);
+        QVERIFY(!doc().Modified());
         QVERIFY(!FMain->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
@@ -545,7 +545,7 @@ private slots:
         QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
         FMain->SpdBtnCheckAll->click();
         QVERIFY(focusTo(list()));
-        QCOMPARE(GraphicPack->Header.VerMajor, 5);
+        QCOMPARE(pack().Header.VerMajor, 5);
         if (selectedRow >= 0)
             clickRow(selectedRow);
         QVERIFY(focusTo(panelControl(focused)));
@@ -573,10 +573,10 @@ private slots:
             QVERIFY(focusTo(control));
         const TGraphicPack fresh;
         QCOMPARE(authorBytes(), QByteArray(fresh.Author.data(), 16));
-        QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char *>(&GraphicPack->Header), 16),
+        QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char *>(&pack().Header), 16),
                  QByteArray::fromRawData(reinterpret_cast<const char *>(&fresh.Header), 16));
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
     }
 
     // A command from a shortcut, a toolbar button or the menu leaves the focus in the edit,
@@ -619,7 +619,7 @@ private slots:
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain));
         QTRY_VERIFY(FMain->SpEditVerMaj->hasFocus());
-        QCOMPARE(GraphicPack->Header.VerMajor, 1);
+        QCOMPARE(pack().Header.VerMajor, 1);
     }
 };
 

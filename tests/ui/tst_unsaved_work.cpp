@@ -52,7 +52,7 @@ quint16 word(const QByteArray &bytes, int at)
 TPictureEntry entry(int row)
 {
     TPictureEntry result;
-    GraphicPack->GetItem(std::uint32_t(row), result);
+    pack().GetItem(std::uint32_t(row), result);
     return result;
 }
 
@@ -161,16 +161,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, modified);
         addThroughTheWindow({FPatch});
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QCOMPARE(FMain->windowTitle(), NewPackageCaption + " *");
         saveTo(FTarget);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
 
         startEdit(panelEdit(edit), text);
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
         clickInto(list());  // leaving the panel stores
 
-        QCOMPARE(PackModified, modified);
+        QCOMPARE(doc().Modified(), modified);
         QCOMPARE(FMain->windowTitle(), modified ? QStringLiteral("Korvel® ZMR Creator - set1.zmr *")
                                                 : QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
         QCOMPARE(TApplication::instance()->Title(), FMain->windowTitle());
@@ -199,8 +199,7 @@ private slots:
         QFETCH(bool, written);
         addThroughTheWindow({FPatch});
         if (!target.isEmpty()) {
-            PackFileName = FDir->filePath(target);
-            UpdateCaption();
+            doc().SetPackFileName(FDir->filePath(target));
         }
         if (accepted)
             FDialogs->fileAnswers = {{FTarget}};
@@ -210,10 +209,10 @@ private slots:
         else
             QTest::keyClick(list(), Qt::Key_F12);
 
-        QCOMPARE(PackModified, !written);
+        QCOMPARE(doc().Modified(), !written);
         QCOMPARE(FMain->windowTitle().endsWith(QStringLiteral(" *")), !written);
         if (written)
-            QCOMPARE(readAll(PackFileName).size(), 16 + 16 + 16 + 300);
+            QCOMPARE(readAll(doc().FileName()).size(), 16 + 16 + 16 + 300);
     }
 
     // New and every way of closing the window ask the one question when something is unsaved.
@@ -242,10 +241,9 @@ private slots:
         QFETCH(bool, goesOn);
         addThroughTheWindow({FPatch, FPatch});
         if (answer == QLatin1String("Yes"))
-            PackFileName = FTarget;
+            doc().SetPackFileName(FTarget);
         else if (answer == QLatin1String("Yes, fails"))
-            PackFileName = FDir->filePath(QStringLiteral("missing/set1.zmr"));
-        UpdateCaption();
+            doc().SetPackFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
         const QString captionBefore = FMain->windowTitle();
         FDialogs->messageBoxAnswers = {answer == QLatin1String("Cancel") ? MessageBox::IDCANCEL
                                        : answer == QLatin1String("No")   ? MessageBox::IDNO
@@ -267,13 +265,13 @@ private slots:
         if (goesOn && closes) {
             QVERIFY(!FMain->isVisible());
         } else if (goesOn) {
-            QCOMPARE(GraphicPack->Header.Count, 0u);
+            QCOMPARE(pack().Header.Count, 0u);
             QCOMPARE(FMain->windowTitle(), NewPackageCaption);
         } else {
             QVERIFY(FMain->isVisible());
-            QCOMPARE(GraphicPack->Header.Count, 2u);
+            QCOMPARE(pack().Header.Count, 2u);
             QCOMPARE(list()->model()->rowCount(), 2);
-            QVERIFY(PackModified);
+            QVERIFY(doc().Modified());
             QCOMPARE(FMain->windowTitle(), captionBefore);
         }
     }
@@ -284,7 +282,7 @@ private slots:
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
         takeRoad(QStringLiteral("Ctrl+N"));
-        QCOMPARE(GraphicPack->Header.Count, 0u);
+        QCOMPARE(pack().Header.Count, 0u);
         takeRoad(QStringLiteral("window manager"));
         QVERIFY(!FMain->isVisible());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
@@ -344,7 +342,7 @@ private slots:
         QCOMPARE(file.size(), 16 + 16 + 16 + 300);
         const bool isWord = at == PackageActivityAt || at == PictureActivityAt || at == PicNoAt;
         QCOMPARE(isWord ? int(word(file, at)) : int(quint8(file.at(at))), value);
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
         QTRY_VERIFY(panel.control->hasFocus());
         QCOMPARE(FMain->SelectedItemIndex(), panel.row);
     }
@@ -371,15 +369,15 @@ private slots:
 
         QTest::keyClick(panel.control, Qt::Key_Return);
 
-        QVERIFY(PackModified);
+        QVERIFY(doc().Modified());
         QVERIFY(panel.control->hasFocus());
         if (edit == QLatin1String("author")) {
-            QCOMPARE(AuthorText(GraphicPack->Author), text);
+            QCOMPARE(AuthorText(pack().Author), text);
         } else if (edit == QLatin1String("major")) {
-            QCOMPARE(GraphicPack->Header.VerMajor, 255);
+            QCOMPARE(pack().Header.VerMajor, 255);
             QCOMPARE(FMain->SpEditVerMaj->text(), QStringLiteral("255"));
         } else if (edit == QLatin1String("minor")) {
-            QCOMPARE(GraphicPack->Header.VerMinor, 9);
+            QCOMPARE(pack().Header.VerMinor, 9);
         } else {
             QCOMPARE(entry(0).PicNo, 0x080F);
             QCOMPARE(entry(1).PicNo, 5);
@@ -415,7 +413,7 @@ private slots:
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
         const QByteArray saved = readAll(FTarget);
-        GraphicPack->Header.VerMajor = 9;  // would show in the file if it were written
+        pack().Header.VerMajor = 9;  // would show in the file if it were written
         startEdit(panelEdit(QStringLiteral("number")), typed);
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
@@ -431,7 +429,7 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.size(), fileDialogsBefore);
         QCOMPARE(readAll(FTarget), saved);
         QVERIFY(FMain->isVisible());
-        QCOMPARE(GraphicPack->Header.Count, 1u);
+        QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(entry(0).PicNo, 5);
         QVERIFY(FMain->EdPicNo->hasFocus());
         QCOMPARE(FMain->EdPicNo->text(), typed);
@@ -442,7 +440,7 @@ private slots:
     void rebuildKeepsTheListsPlace()
     {
         for (int i = 0; i < 1000; ++i)
-            addPicture(*GraphicPack, quint16(i), 0, 1);
+            addPicture(pack(), quint16(i), 0, 1);
         FMain->RefreshItemList();
         clickRow(500);
         const int scrolled = list()->verticalScrollBar()->value();
@@ -476,7 +474,7 @@ private:
     {
         FDialogs->fileAnswers = {{target}};
         FMain->AFileSaveAs->trigger();
-        QVERIFY(!PackModified);
+        QVERIFY(!doc().Modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 

@@ -1,0 +1,126 @@
+#include "PackageDocument.h"
+
+#include "RegularFile.h"
+#include "StringTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString UnrepresentableName = QStringLiteral(
+    "Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8 (они показаны как \uFFFD)\r%1");
+
+} // namespace
+
+QString WindowCaption(const QString &packFileName, bool modified)
+{
+    QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName),
+                                                     QFileInfo(packFileName).fileName());
+    if (modified)
+        caption += QStringLiteral(" *");
+    return caption;
+}
+
+PackageDocument::PackageDocument(QObject *parent) : QObject(parent) {}
+
+PackageDocument::~PackageDocument() = default;
+
+bool PackageDocument::NeverSaved() const
+{
+    return PackFileName == LoadStr(SNewPackageName);
+}
+
+void PackageDocument::SetPackFileName(const QString &fileName)
+{
+    if (PackFileName == fileName)
+        return;
+    PackFileName = fileName;
+    emit captionChanged(Caption());
+}
+
+void PackageDocument::SetPackModified(bool modified)
+{
+    if (PackModified == modified)
+        return;
+    PackModified = modified;
+    emit captionChanged(Caption());
+}
+
+QString PackageDocument::Caption() const
+{
+    return WindowCaption(PackFileName, PackModified);
+}
+
+void PackageDocument::NewPackage()
+{
+    GraphicPack.reset();
+    GraphicPack = std::make_unique<TGraphicPack>();
+    PackFileName = LoadStr(SNewPackageName);
+    PackModified = false;
+    emit captionChanged(Caption());
+}
+
+bool PackageDocument::Save(const SaveProgress &progress)
+{
+    if (!GraphicPack->SaveToFile(PackFileName, progress))
+        return false;
+    SetPackModified(false);
+    return true;
+}
+
+bool PackageDocument::SaveAs(const QString &fileName, const SaveProgress &progress)
+{
+    // The name is taken only once the file is written, so that after a failure the next Save
+    // goes where it went before.
+    if (!GraphicPack->SaveToFile(fileName, progress))
+        return false;
+    PackFileName = fileName;
+    PackModified = false;
+    emit captionChanged(Caption());
+    return true;
+}
+
+void PackageDocument::AddFiles(const QStringList &files, const AddProgress &progress)
+{
+    const std::uint32_t countBefore = GraphicPack->Header.Count;
+    const auto markAdded = [&] {
+        if (GraphicPack->Header.Count != countBefore)
+            SetPackModified(true);
+    };
+    try {
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (progress && !progress(i, files.size(), files[i]))
+                break;
+            addFile(files[i]);
+        }
+    } catch (...) {
+        markAdded();
+        throw;
+    }
+    markAdded();
+}
+
+void PackageDocument::addFile(const QString &file)
+{
+    try {
+        QFile patch;
+        OpenRegularFile(patch, file);
+        GraphicPack->AddFromStream(patch);
+    } catch (const EFOpenError &) {
+        // Qt shows bytes of a name that are not UTF-8 as U+FFFD, and no file has that name.
+        if (file.contains(QChar::ReplacementCharacter))
+            throw Exception(UnrepresentableName.arg(QDir::toNativeSeparators(file)));
+        throw;
+    } catch (const Exception &error) {
+        // Among many files, the error tells which one failed.
+        throw Exception(QDir::toNativeSeparators(file) + QLatin1Char('\r') + error.Message());
+    }
+}
+
+void PackageDocument::SetEntry(int index, const TPictureEntry &entry)
+{
+    GraphicPack->SetItem(std::uint32_t(index), entry);
+    SetPackModified(true);
+}
