@@ -2,20 +2,19 @@
 
 #include "ui_ZMRCreatorAbout.h"
 
+#include "CentredPlacement.h"
 #include "Exceptions.h"
 #include "Forms.h"
 #include "Pictures.h"
 #include "RtfReader.h"
 #include "Shape.h"
+#include "WindowShape.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
-
-#include <algorithm>
 
 TFAbout *FAbout = nullptr;
 
@@ -29,14 +28,15 @@ const QColor GreenColour(0x00, 0x80, 0x00);
 
 } // namespace
 
-TFAbout::TFAbout(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TFAbout>())
+TFAbout::TFAbout(QWidget *parent)
+    : QDialog(parent), FUi(std::make_unique<Ui::TFAbout>()), FPlacement(new CentredPlacement(this))
 {
     Screen::AddForm(this);
     FUi->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    // The window is its rounded body: the corners outside it are not part of the window and
-    // show what lies beneath, with or without a compositor, at any scale.
-    setMask(FUi->ShBackGnd->figureRegion().translated(FUi->ShBackGnd->pos()));
+    // The window shows only its rounded body: the corners outside it show what lies beneath,
+    // with or without a compositor, at any scale.
+    WindowShape::shape(this, FUi->ShBackGnd->figureRegion().translated(FUi->ShBackGnd->pos()));
     QPalette boxPalette = palette();
     boxPalette.setColor(QPalette::Window, AquaColour);
     setPalette(boxPalette);
@@ -92,7 +92,7 @@ void TFAbout::reject() {}
 void TFAbout::setVisible(bool visible)
 {
     if (visible && !FPlaced && !isVisible()) {
-        placeOverOwner();
+        FPlacement->placeAndHold();
         FPlaced = true;
     }
     QDialog::setVisible(visible);
@@ -136,17 +136,6 @@ bool TFAbout::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-}
-
-void TFAbout::placeOverOwner()
-{
-    // Centred over the owner's outer frame; a negative coordinate is raised to 0.
-    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
-    const QScreen *screen = this->screen();
-    const QRect area = owner ? owner->frameGeometry() : screen ? screen->geometry() : QRect();
-    const QPoint topLeft(area.left() + (area.width() - width()) / 2,
-                         area.top() + (area.height() - height()) / 2);
-    move(std::max(topLeft.x(), 0), std::max(topLeft.y(), 0));
 }
 
 void TFAbout::applyTitleColours()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class CentredPlacement;
 class QMouseEvent;
 
 namespace Ui {
@@ -34,8 +35,8 @@ public:
 
     // There is no cancel button: Esc and a close request from the window system do nothing.
     void reject() override;
-    // Places the box over its owner the first time it is shown; later showings keep the
-    // place where it was left.
+    // Places the box centred over its owner the first time it is shown, and holds it there
+    // while the window system shows it; later showings keep the place where it was left.
     void setVisible(bool visible) override;
 
 protected:
@@ -44,12 +45,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeOverOwner();
     void applyTitleColours();
     void loadPictures();
     bool isDragHandle(const QObject *object) const;
 
     std::unique_ptr<Ui::TFAbout> FUi;
+    CentredPlacement *FPlacement;
     bool FPlaced = false;
     bool FPicturesLoaded = false;
     // While the window follows the mouse by itself: the mouse position less the window's.

@@ -1,4 +1,5 @@
 #include "Shape.h"
+#include "WindowShape.h"
 #include "ZMRCreatorAbout.h"
 
 #include "../support/GuiTestMain.h"
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -55,7 +57,31 @@ int logicalPixel(int device, qreal scale)
     return logical;
 }
 
+const QColor Beneath(Qt::magenta);
+
+// What the screen shows of the box painted at a scale over a window painted in `Beneath`.
+QImage shownOverBeneath(TFAbout &box, qreal scale)
+{
+    QImage image(QSize(404, 231) * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Beneath);
+    box.render(&image);
+    return image;
+}
+
+// What happens to the box, shown over its owner for the first time, before it is looked at.
+enum class Disturbance {
+    WindowSystemMovesIt,
+    OwnerMoves,
+    PressThenWindowSystemMovesIt,
+    PointerMoveThenWindowSystemMovesIt,
+    WindowSystemInsists,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(WindowShape::Method)
+Q_DECLARE_METATYPE(Disturbance)
 
 class TestAbout : public QObject
 {
@@ -309,6 +335,68 @@ private slots:
         }
     }
 
+    void shapingForThePlatform_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<WindowShape::Method>("method");
+        QTest::newRow("X11") << "xcb" << WindowShape::Method::Mask;
+        QTest::newRow("offscreen") << "offscreen" << WindowShape::Method::Mask;
+        QTest::newRow("Wayland") << "wayland" << WindowShape::Method::TranslucentBackground;
+        QTest::newRow("Wayland with EGL") << "wayland-egl" << WindowShape::Method::TranslucentBackground;
+        QTest::newRow("Wayland, X compositing")
+            << "wayland-xcomposite-glx" << WindowShape::Method::TranslucentBackground;
+    }
+    void shapingForThePlatform()
+    {
+        QFETCH(QString, platform);
+        QFETCH(WindowShape::Method, method);
+        QCOMPARE(WindowShape::methodFor(platform), method);
+    }
+
+    void cornersShowWhatLiesBeneath_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("150 %") << 1.5;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void cornersShowWhatLiesBeneath()
+    {
+        // Cut to its body by a mask, or painted on a translucent background, the box shows the
+        // same body and outline, and the four corners outside the body show what lies beneath
+        // it, not the aqua of its own background.
+        QFETCH(qreal, scale);
+        TFAbout masked;
+        const QRegion body = masked.mask();
+        TFAbout translucent;
+        WindowShape::shape(&translucent, body, WindowShape::Method::TranslucentBackground);
+        // Painted with their text, before a showing gives one of them the focus and its cursor.
+        masked.FormActivate();
+        translucent.FormActivate();
+        const QImage expected = shownOverBeneath(masked, scale);
+        const QImage shown = shownOverBeneath(translucent, scale);
+        translucent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&translucent));
+        // No mask: it would cut the input region, which the window system takes in its own
+        // pixels, and leave the scaled body's right and bottom deaf to the mouse.
+        QVERIFY(translucent.mask().isEmpty());
+        QVERIFY(translucent.windowHandle()->mask().isEmpty());
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QPoint logical(logicalPixel(x, scale), logicalPixel(y, scale));
+                const QColor colour = shown.pixelColor(x, y);
+                const QString where = QStringLiteral("device pixel (%1, %2) is %3, %4 expected")
+                                          .arg(x).arg(y).arg(colour.name(QColor::HexArgb));
+                if (!body.contains(logical)) {
+                    QVERIFY2(colour == Beneath, qPrintable(where.arg(Beneath.name())));
+                } else {
+                    QVERIFY2(colour == expected.pixelColor(x, y),
+                             qPrintable(where.arg(expected.pixelColor(x, y).name())));
+                }
+            }
+        }
+    }
+
     // The logo and the button's glyph are drawn from the first showing on (they are made when
     // the box first shows, not while the program starts).
     void picturesShownFromTheFirstShowing()
@@ -344,6 +432,66 @@ private slots:
         mainWindow.setGeometry(owner);
         TFAbout box(&mainWindow);
         box.show();
+        QCOMPARE(box.pos(), position);
+    }
+
+    void firstPlacementHolds_data()
+    {
+        QTest::addColumn<Disturbance>("disturbance");
+        QTest::addColumn<QPoint>("position");
+        const QPoint centred(103, 174);
+        QTest::newRow("window system moves it") << Disturbance::WindowSystemMovesIt << centred;
+        QTest::newRow("owner's frame changes") << Disturbance::OwnerMoves << QPoint(303, 94);
+        QTest::newRow("moved after a press") << Disturbance::PressThenWindowSystemMovesIt << QPoint(7, 9);
+        QTest::newRow("moved after a pointer move")
+            << Disturbance::PointerMoveThenWindowSystemMovesIt << QPoint(7, 9);
+        QTest::newRow("window system insists") << Disturbance::WindowSystemInsists << QPoint(7, 9);
+    }
+    void firstPlacementHolds()
+    {
+        // A window manager may place the box by its own rules when it maps it, and the owner's
+        // frame may only be known after the box was placed: until the user touches the box it
+        // stays centred over the owner's frame; after that, a move is the user's.
+        QFETCH(Disturbance, disturbance);
+        QFETCH(QPoint, position);
+        QWidget mainWindow;
+        mainWindow.setGeometry(100, 100, 410, 380);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        TFAbout box(&mainWindow);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(box.pos(), QPoint(103, 174));
+        QWindow *window = box.windowHandle();
+        const auto moveByWindowSystem = [window] {
+            window->setPosition(7, 9);
+            QCoreApplication::processEvents();
+        };
+        switch (disturbance) {
+        case Disturbance::WindowSystemMovesIt:
+            moveByWindowSystem();
+            break;
+        case Disturbance::OwnerMoves:
+            mainWindow.setGeometry(300, 20, 410, 380);
+            break;
+        case Disturbance::PressThenWindowSystemMovesIt:
+            QTest::mousePress(window, Qt::LeftButton, {}, QPoint(200, 60));
+            QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(200, 60));
+            moveByWindowSystem();
+            break;
+        case Disturbance::PointerMoveThenWindowSystemMovesIt:
+            // Two moves: Qt drops a move to where the pointer already is.
+            QTest::mouseMove(window, QPoint(200, 60));
+            QTest::mouseMove(window, QPoint(201, 61));
+            moveByWindowSystem();
+            break;
+        case Disturbance::WindowSystemInsists:
+            for (int time = 0; time < 10; ++time)
+                moveByWindowSystem();
+            break;
+        }
+        QTRY_COMPARE(box.pos(), position);
+        QTest::qWait(50);
         QCOMPARE(box.pos(), position);
     }
 

@@ -1,0 +1,34 @@
+#include "WindowShape.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+WindowShape::Method WindowShape::methodFor(QStringView platformName)
+{
+    // "wayland", "wayland-egl", "wayland-xcomposite-glx" and the like.
+    if (platformName.startsWith(u"wayland"))
+        return Method::TranslucentBackground;
+    return Method::Mask;
+}
+
+void WindowShape::shape(QWidget *window, const QRegion &figure, Method method)
+{
+    switch (method) {
+    case Method::Mask:
+        window->setMask(figure);
+        return;
+    case Method::TranslucentBackground:
+        // The window's own background is not painted at all: only its children draw, the
+        // figure first, and every pixel around the figure stays transparent.
+        window->clearMask();
+        window->setAttribute(Qt::WA_TranslucentBackground);
+        return;
+    }
+}
+
+WindowShape::Method WindowShape::shape(QWidget *window, const QRegion &figure)
+{
+    const Method method = methodFor(QGuiApplication::platformName());
+    shape(window, figure, method);
+    return method;
+}
