@@ -36,6 +36,9 @@ endif()
 list(APPEND zmrRuntimeDepends qt6-translations-l10n fonts-liberation2 fonts-comic-neue fonts-dejavu-core)
 list(REMOVE_DUPLICATES zmrRuntimeDepends)
 list(JOIN zmrRuntimeDepends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# Qt's Wayland platform plugin lets the window run natively under a Wayland compositor; without
+# it Qt falls back to X11 (XWayland), so it is recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 set(CPACK_PACKAGE_NAME "zmrcreator")
 set(CPACK_PACKAGE_VENDOR "Korvel")

@@ -153,6 +153,22 @@ private slots:
                                                                     QStringLiteral("Depends")});
         QVERIFY2(dependedPackages(depends).contains(owner), qPrintable(owner + QStringLiteral(" in ") + depends));
     }
+
+    // The window runs natively under a Wayland compositor where Qt's Wayland plugin is
+    // installed, and through X11 where it is not.
+    void recommendsTheWaylandPlugin()
+    {
+        const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                               + QStringLiteral("/platforms/libqwayland-generic.so");
+        if (!QFileInfo::exists(plugin))
+            QSKIP("Qt's Wayland plugin is not installed on this machine");
+        const QString owner = debianPackageOf(plugin);
+        QVERIFY2(!owner.isEmpty(), qPrintable(plugin));
+        const QString recommends = output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), FPackage,
+                                                                       QStringLiteral("Recommends")});
+        QVERIFY2(dependedPackages(recommends).contains(owner),
+                 qPrintable(owner + QStringLiteral(" in ") + recommends));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDebianPackage)
