@@ -14,6 +14,12 @@ namespace {
 // a window system that moves it on its own, but no endless tug of war with one that insists.
 constexpr int MaxPlacements = 4;
 
+QPoint centredOver(const QRect &frame, const QSize &size)
+{
+    return QPoint(std::max(frame.left() + (frame.width() - size.width()) / 2, 0),
+                  std::max(frame.top() + (frame.height() - size.height()) / 2, 0));
+}
+
 } // namespace
 
 CentredPlacement::CentredPlacement(QWidget *window) : QObject(window), FWindow(window) {}
@@ -29,12 +35,6 @@ void CentredPlacement::placeAndHold()
         QCoreApplication::instance()->installEventFilter(this);
     }
     place();
-}
-
-QPoint CentredPlacement::centredOver(const QRect &frame, const QSize &size)
-{
-    return QPoint(std::max(frame.left() + (frame.width() - size.width()) / 2, 0),
-                  std::max(frame.top() + (frame.height() - size.height()) / 2, 0));
 }
 
 bool CentredPlacement::eventFilter(QObject *watched, QEvent *event)

@@ -26,9 +26,7 @@ void WindowShape::shape(QWidget *window, const QRegion &figure, Method method)
     }
 }
 
-WindowShape::Method WindowShape::shape(QWidget *window, const QRegion &figure)
+void WindowShape::shape(QWidget *window, const QRegion &figure)
 {
-    const Method method = methodFor(QGuiApplication::platformName());
-    shape(window, figure, method);
-    return method;
+    shape(window, figure, methodFor(QGuiApplication::platformName()));
 }

@@ -15,7 +15,7 @@ enum class Method {
     Mask,
     // The window keeps its rectangle, with a transparent background that the figure is painted
     // on. For window systems that always composite (Wayland), where a mask would only cut the
-    // input region, and in logical pixels when the window is scaled.
+    // input region, and Qt's Wayland plugin cuts it in unscaled pixels.
     TranslucentBackground,
 };
 
@@ -25,7 +25,7 @@ Method methodFor(QStringView platformName);
 // Shapes `window`, before it is first shown, to `figure` (in its own coordinates) by `method`;
 // a translucent background replaces the mask of an earlier shaping.
 void shape(QWidget *window, const QRegion &figure, Method method);
-// The same by the method for the platform the application runs on; returns that method.
-Method shape(QWidget *window, const QRegion &figure);
+// The same by the method for the platform the application runs on.
+void shape(QWidget *window, const QRegion &figure);
 
 } // namespace WindowShape
