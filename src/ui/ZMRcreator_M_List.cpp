@@ -89,6 +89,15 @@ void TFMain::keepListPlace(int currentRow, int scrolled)
                                                         QItemSelectionModel::NoUpdate);
 }
 
+void TFMain::ListViewItemListSelectItem(QObject * /*Sender*/, int Item, bool Selected)
+{
+    if (Selected)
+        enterPictureMode(Item);
+    else
+        enterPackageMode();
+    emit pictureSelectionChanged(Item, Selected);
+}
+
 void TFMain::listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     FListCurrentRowImplicit = false;

@@ -56,15 +56,6 @@ void TFMain::watchPanelExits()
     FPanelExits->addExitHandler(GrpBoxProps, [this] { GrpBoxPropsExit(GrpBoxProps); });
 }
 
-void TFMain::ListViewItemListSelectItem(QObject * /*Sender*/, int Item, bool Selected)
-{
-    if (Selected)
-        enterPictureMode(Item);
-    else
-        enterPackageMode();
-    emit pictureSelectionChanged(Item, Selected);
-}
-
 void TFMain::enterPictureMode(int item)
 {
     // Hiding the control that has the focus moves the focus on: that is no exit.
@@ -88,10 +79,11 @@ void TFMain::enterPackageMode()
     GrpBoxVer->show();
     GrpBoxProps->setTitle(LoadStr(SPackagePropsCaption));
 
-    EditCopyright->setText(AuthorText(FDocument->Package()->Author));
-    SpEditVerMin->setValue(FDocument->Package()->Header.VerMinor);
-    SpEditVerMaj->setValue(FDocument->Package()->Header.VerMajor);
-    showActivity(FDocument->Package()->Header.Activity);
+    const TGraphicPack &pack = *FDocument->Package();
+    EditCopyright->setText(AuthorText(pack.Author));
+    SpEditVerMin->setValue(pack.Header.VerMinor);
+    SpEditVerMaj->setValue(pack.Header.VerMajor);
+    showActivity(pack.Header.Activity);
 }
 
 void TFMain::showActivity(std::uint16_t activity)
@@ -115,9 +107,10 @@ std::uint16_t TFMain::shownActivity() const
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
     const TAuthorBlock author = AuthorBlock(EditCopyright->text());
-    if (author == FDocument->Package()->Author)
+    TAuthorBlock &stored = FDocument->Package()->Author;
+    if (author == stored)
         return;
-    FDocument->Package()->Author = author;
+    stored = author;
     FDocument->SetPackModified(true);
 }
 
@@ -162,8 +155,8 @@ void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
             return;
         entry.Activity = activity;
         storeEntry(item, entry);
-    } else if (FDocument->Package()->Header.Activity != activity) {
-        FDocument->Package()->Header.Activity = activity;
+    } else if (std::uint16_t &stored = FDocument->Package()->Header.Activity; stored != activity) {
+        stored = activity;
         FDocument->SetPackModified(true);
     }
 }
