@@ -1,5 +1,6 @@
 #include "BuildCommand.h"
 
+#include "PackageLayout.h"
 #include "PackageWriter.h"
 #include "PatchFile.h"
 #include "ZMR.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr qint64 PatchDataStart = 32;
 
 // An error whose message names its file already.
 class FileNamedError : public Exception
@@ -72,7 +71,7 @@ void copyPatch(const PatchSource &source, qint64 size, PackageOutput &output)
     }
     QFile file;
     OpenPatchFile(file, source.fileName);
-    output.copyFrom(file, PatchDataStart, size);
+    output.copyFrom(file, PatchHeaderSize, size);
 }
 
 } // namespace

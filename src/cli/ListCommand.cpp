@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Hex.h"
+#include "PackageLayout.h"
 #include "PackageReader.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ QString headerLines(const TPackHeader &header, const TAuthorBlock &author)
 {
     return headerLine(QStringLiteral("Version:"),
                       QStringLiteral("%1.%2").arg(header.VerMajor).arg(header.VerMinor))
-           + headerLine(QStringLiteral("Activity:"), hexDigits(header.Activity, 4))
+           + headerLine(QStringLiteral("Activity:"), hexDigits(header.Activity, ActivityDigits))
            + headerLine(QStringLiteral("Author:"), escapeControls(AuthorText(author)))
            + headerLine(QStringLiteral("Count:"), QString::number(header.Count));
 }
@@ -50,13 +51,13 @@ char *putSpaces(char *out, int count)
 void appendPictureLine(QByteArray &text, const TPictureEntry &entry)
 {
     char line[40];
-    char *out = putSpaces(putHex(line, entry.PicNo, 4), 3);
-    out = putSpaces(putHex(out, SwapHalves(entry.PitData), 8), 2);
+    char *out = putSpaces(putHex(line, entry.PicNo, PictureNumberDigits), 3);
+    out = putSpaces(putHex(out, SwapHalves(entry.PitData), PitDataDigits), 2);
     char size[10];
     const char *sizeEnd = std::to_chars(size, size + sizeof size, entry.Size).ptr;
     out = std::copy(static_cast<const char *>(size), sizeEnd,
                     putSpaces(out, int(sizeof size - (sizeEnd - size))));
-    out = putHex(putSpaces(out, 2), entry.Activity, 4);
+    out = putHex(putSpaces(out, 2), entry.Activity, ActivityDigits);
     *out++ = '\n';
     text.append(line, out - line);
 }

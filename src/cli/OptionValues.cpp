@@ -1,6 +1,7 @@
 #include "OptionValues.h"
 
 #include "Hex.h"
+#include "PackageLayout.h"
 
 #include <QRegularExpression>
 #include <QStringEncoder>
@@ -8,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr std::uint16_t ActivityReservedBits = 0x7F00;
 
 std::uint8_t parseVersionPart(const QString &digits, const QString &text)
 {
@@ -28,7 +27,7 @@ QString firstUnencodable(const QString &text)
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(i, length);
-        QStringEncoder encoder("windows-1251");
+        QStringEncoder encoder(AuthorCodePage);
         (void)QByteArray(encoder.encode(character));
         if (encoder.hasError())
             return character;

@@ -1,24 +1,20 @@
 #include "PackageReader.h"
 
+#include "PackageLayout.h"
 #include "Streams.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr qint64 RecordSize = 16;                    // header, entry and author block alike
-constexpr qint64 EmptyPackageSize = 2 * RecordSize;  // header and author block
-constexpr qint64 CountPosition = 12;
-constexpr std::size_t EntriesPerChunk = 65536;       // 1 MiB of the table at a time
-constexpr char Signature[4] = {'W', 'L', 'T', 'S'};
+constexpr std::size_t EntriesPerChunk = 65536;  // 1 MiB of the table at a time
 
-QString spacedHex(const char *bytes, int count)
+QString spacedHex(const std::array<char, 4> &bytes)
 {
-    return QByteArray(bytes, count).toHex(' ').toUpper();
+    return QByteArray(bytes.data(), bytes.size()).toHex(' ').toUpper();
 }
 
 } // namespace
@@ -37,7 +33,7 @@ PackageReader::PackageReader(const QString &fileName) : FFile(fileName), FName(f
     read(&FHeader, sizeof FHeader);
     checkHeader();
     // The count has been checked against the file's length: the author block is in the file.
-    if (!FFile.seek(RecordSize * (qint64(FHeader.Count) + 1)))
+    if (!FFile.seek(PackageRecordSize * (qint64(FHeader.Count) + 1)))
         throw EReadError();
     read(FAuthor.data(), qint64(FAuthor.size()));
 }
@@ -54,15 +50,16 @@ void PackageReader::read(void *target, qint64 length)
 
 void PackageReader::checkHeader() const
 {
-    if (std::memcmp(FHeader.Signature.data(), Signature, sizeof Signature) != 0) {
-        fail(QStringLiteral("bytes 0 to 3: signature %1, expected %2 (\"WLTS\")")
-                 .arg(spacedHex(FHeader.Signature.data(), 4), spacedHex(Signature, 4)));
+    if (FHeader.Signature != PackageSignature) {
+        fail(QStringLiteral("bytes 0 to 3: signature %1, expected %2 (\"%3\")")
+                 .arg(spacedHex(FHeader.Signature), spacedHex(PackageSignature),
+                      QLatin1String(PackageSignature.data(), PackageSignature.size())));
     }
-    const qint64 withTable = EmptyPackageSize + RecordSize * FHeader.Count;
+    const qint64 withTable = EmptyPackageSize + PackageRecordSize * FHeader.Count;
     if (withTable > FLength) {
         fail(QStringLiteral("header at byte %1: count %2 needs %3 bytes for the header, the "
                             "entry table and the author block, but the file is %4 bytes long")
-                 .arg(CountPosition)
+                 .arg(PackageCountPosition)
                  .arg(FHeader.Count)
                  .arg(withTable)
                  .arg(FLength));
@@ -73,7 +70,7 @@ void PackageReader::checkHeader() const
 void PackageReader::checkEntry(std::size_t index, const TPictureEntry &entry,
                                qint64 &expectedOffset) const
 {
-    const qint64 position = RecordSize * qint64(index + 1);
+    const qint64 position = PackageRecordSize * qint64(index + 1);
     if (entry.Offset != expectedOffset) {
         fail(QStringLiteral("entry %1 at byte %2: offset %3, expected %4")
                  .arg(index)
@@ -99,9 +96,9 @@ void PackageReader::readEntries(
 {
     const std::size_t count = FHeader.Count;
     std::vector<TPictureEntry> chunk(std::min(count, EntriesPerChunk));
-    if (!FFile.seek(RecordSize))
+    if (!FFile.seek(PackageRecordSize))
         throw EReadError();
-    qint64 expectedOffset = EmptyPackageSize + RecordSize * qint64(count);
+    qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
         read(part.data(), qint64(part.size_bytes()));

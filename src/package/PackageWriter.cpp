@@ -1,5 +1,6 @@
 #include "PackageWriter.h"
 
+#include "PackageLayout.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr std::uint32_t RecordSize = 16;  // header, entry and author block alike
 constexpr qint64 MaxFileLength = std::numeric_limits<std::uint32_t>::max();
 constexpr qint64 ProgressStep = qint64(4) << 20;
 
@@ -29,12 +29,12 @@ const char *bytesOf(const Record &record)
 
 std::uint32_t PackageDataStart(std::uint32_t count)
 {
-    return RecordSize * count + 2 * RecordSize;
+    return std::uint32_t(PackageRecordSize * count + EmptyPackageSize);
 }
 
 qint64 PackageFileLength(const std::vector<TPictureEntry> &entries)
 {
-    qint64 length = qint64(RecordSize) * (qint64(entries.size()) + 2);
+    qint64 length = EmptyPackageSize + PackageRecordSize * qint64(entries.size());
     for (const TPictureEntry &entry : entries)
         length += entry.Size;
     if (length > MaxFileLength)

@@ -1,5 +1,6 @@
 #include "PatchFile.h"
 
+#include "PackageLayout.h"
 #include "Streams.h"
 
 #include <QFile>
@@ -8,10 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr qint64 PatchHeaderSize = 32;
-constexpr qint64 PatchNumberOffset = 16;
-constexpr qint64 PatchPitDataOffset = 20;
 
 const char *const PatchTooLarge =
     "Файл-патч слишком велик: %1 байт данных картинки больше предельных %2 байт";
@@ -32,9 +29,9 @@ T readLittleEndian(const char *bytes)
 TPictureEntry entryFromHeader(const char *header, qint64 dataLength)
 {
     TPictureEntry entry{};
-    entry.PicNo = readLittleEndian<std::uint16_t>(header + PatchNumberOffset);
+    entry.PicNo = readLittleEndian<std::uint16_t>(header + PatchNumberPosition);
     entry.Activity = ImportedPictureActivity;
-    entry.PitData = readLittleEndian<std::uint32_t>(header + PatchPitDataOffset);
+    entry.PitData = readLittleEndian<std::uint32_t>(header + PatchPitDataPosition);
     entry.Size = std::uint32_t(dataLength);
     return entry;
 }

@@ -1,5 +1,6 @@
 #include "ZMR.h"
 
+#include "PackageLayout.h"
 #include "PackageWriter.h"
 #include "PatchFile.h"
 #include "Streams.h"
@@ -14,9 +15,7 @@
 
 namespace {
 
-constexpr const char *AuthorCodePage = "windows-1251";
-
-constexpr TPackHeader DefaultHeader = {{'W', 'L', 'T', 'S'}, 1, 0, 0, 0, 0};
+constexpr TPackHeader DefaultHeader = {PackageSignature, 1, 0, 0, 0, 0};
 constexpr TAuthorBlock DefaultAuthor = {'K', 'o', 'r', 'v', 'e', 'l', '\xAE', ' ',
                                         'Z', 'M', 'R', ' ', 'F', 'i', 'l', 'e'};
 
