@@ -21,6 +21,12 @@ T readLittleEndian(const char *bytes)
     return value;
 }
 
+template <typename T>
+void writeLittleEndian(char *bytes, T value)
+{
+    std::memcpy(bytes, &value, sizeof value);
+}
+
 [[noreturn]] void refuseTooLarge(qint64 dataLength)
 {
     RaiseGraphPackError(QString::fromUtf8(PatchTooLarge).arg(dataLength).arg(MaxPictureSize));
@@ -47,6 +53,14 @@ TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length)
     char header[PatchHeaderSize];
     ReadBuffer(stream, header, PatchHeaderSize);
     return entryFromHeader(header, length - PatchHeaderSize);
+}
+
+TPatchHeader PatchHeader(const TPictureEntry &entry)
+{
+    TPatchHeader header{};
+    writeLittleEndian(header.data() + PatchNumberPosition, entry.PicNo);
+    writeLittleEndian(header.data() + PatchPitDataPosition, entry.PitData);
+    return header;
 }
 
 void OpenPatchFile(QFile &file, const QString &fileName)

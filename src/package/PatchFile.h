@@ -3,10 +3,13 @@
 // Reading picture patches: the entry a patch header makes, and patch files that tell their
 // length beforehand (regular files) or do not (pipes, devices).
 
+#include "PackageLayout.h"
 #include "ZMR.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <array>
 
 class QFile;
 class QIODevice;
@@ -18,6 +21,11 @@ constexpr qint64 MaxPictureSize = 0xFFFFFFFF;
 // position and returns the entry it makes. A patch shorter than its header raises EReadError,
 // one whose data an entry cannot describe the package error, before any byte is read.
 TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length);
+
+// The 32-byte header of a patch that imports as this entry: its picture number and PIT data in
+// their places, zeros elsewhere.
+using TPatchHeader = std::array<char, std::size_t(PatchHeaderSize)>;
+TPatchHeader PatchHeader(const TPictureEntry &entry);
 
 // Opens a patch file for reading; a directory or a file that cannot be opened raises
 // EFOpenError with the file's name.

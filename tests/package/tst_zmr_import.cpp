@@ -2,6 +2,7 @@
 // streams handed over in any position, short and unreadable patches, and patches too large
 // for an entry's 32-bit size.
 
+#include "PatchFile.h"
 #include "PatchFixtures.h"
 #include "ZMR.h"
 
@@ -49,6 +50,8 @@ private slots:
     void entryAndBlockComeFromThePatch();
     void headerBytesOutsideTheTwoFieldsHaveNoEffect();
     void picturesStayInImportOrder();
+    void headerMadeForAnEntryImportsAsThatEntry_data();
+    void headerMadeForAnEntryImportsAsThatEntry();
     void sameFileTwiceGivesTwoEqualPictures();
     void streamIsImportedFromItsFirstByteAndLeftAtItsEnd_data();
     void streamIsImportedFromItsFirstByteAndLeftAtItsEnd();
@@ -165,6 +168,36 @@ void TestPatchImport::headerBytesOutsideTheTwoFieldsHaveNoEffect()
     QCOMPARE(snapshot(fromBusy), snapshot(fromQuiet));
     QCOMPARE(fromBusy.Entries()[0].PicNo, quint16(0x1234));
     QCOMPARE(fromBusy.Entries()[0].PitData, 0x89ABCDEFu);
+}
+
+void TestPatchImport::headerMadeForAnEntryImportsAsThatEntry_data()
+{
+    QTest::addColumn<quint16>("picNo");
+    QTest::addColumn<quint32>("pitData");
+
+    QTest::newRow("zeros") << quint16(0) << 0u;
+    QTest::newRow("example") << quint16(5) << 0x00020001u;
+    QTest::newRow("all ones") << quint16(0xFFFF) << 0xFFFFFFFFu;
+    QTest::newRow("bytes that differ") << quint16(0x080F) << 0x89ABCDEFu;
+}
+
+// The header written for a picture taken out of a package: the two fields in their places,
+// zeros elsewhere; the entry's other fields leave no trace in it.
+void TestPatchImport::headerMadeForAnEntryImportsAsThatEntry()
+{
+    QFETCH(quint16, picNo);
+    QFETCH(quint32, pitData);
+    const TPictureEntry entry{picNo, 0x8001, pitData, 0x11223344, 0x55667788};
+
+    const TPatchHeader header = PatchHeader(entry);
+    const QByteArray bytes(header.data(), qsizetype(header.size()));
+    QCOMPARE(bytes.toHex(), patchHeader(picNo, pitData).toHex());
+
+    TGraphicPack pack;
+    importPatch(pack, bytes + patternData(9));
+    QCOMPARE(pack.Entries()[0].PicNo, picNo);
+    QCOMPARE(pack.Entries()[0].PitData, pitData);
+    QCOMPARE(pack.Entries()[0].Size, 9u);
 }
 
 void TestPatchImport::picturesStayInImportOrder()
