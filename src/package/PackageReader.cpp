@@ -1,6 +1,7 @@
 #include "PackageReader.h"
 
 #include "PackageLayout.h"
+#include "SafeFileWriter.h"
 #include "Streams.h"
 
 #include <QFileInfo>
@@ -96,11 +97,11 @@ void PackageReader::readEntries(
 {
     const std::size_t count = FHeader.Count;
     std::vector<TPictureEntry> chunk(std::min(count, EntriesPerChunk));
-    if (!FFile.seek(PackageRecordSize))
-        throw EReadError();
     qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
+        if (!FFile.seek(PackageRecordSize * qint64(first + 1)))
+            throw EReadError();
         read(part.data(), qint64(part.size_bytes()));
         for (std::size_t i = 0; i < part.size(); ++i)
             checkEntry(first + i, part[i], expectedOffset);
@@ -113,4 +114,9 @@ void PackageReader::readEntries(
                  .arg(FLength)
                  .arg(FLength - expectedOffset));
     }
+}
+
+void PackageReader::copyBlock(const TPictureEntry &entry, SafeFileWriter &target)
+{
+    target.copyFrom(FFile, entry.Offset, entry.Size);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// Reads what `zmrpack list` shows of a package file and checks the file against the package
-// layout: header, entry table, author block, then the data blocks back to back up to the
-// file's end. The data blocks themselves are never read, and the entry table is read in
-// chunks, so that memory stays the same whatever the count.
+// Reads a package file and checks it against the package layout: header, entry table, author
+// block, then the data blocks back to back up to the file's end. The entry table is read in
+// chunks and the data blocks are only ever copied, never held, so that memory stays the same
+// whatever the count and the size.
 
 #include "ZMR.h"
 
@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <span>
+
+class SafeFileWriter;
 
 // A file that is not a well-formed package; the message says what is wrong and where.
 class PackageLayoutError : public Exception
@@ -32,8 +34,12 @@ public:
     // Reads the entry table from its start, a chunk at a time, checking every entry's offset
     // and size and, after the last, that the last block ends at the file's end; hands each
     // checked chunk to `visit`, in table order. A fault is reported as soon as its entry is
-    // read.
+    // read. `visit` may copy blocks meanwhile.
     void readEntries(const std::function<void(std::span<const TPictureEntry>)> &visit);
+
+    // Appends the data block of a checked entry to `target`. A file that got shorter since it
+    // was checked raises EReadError.
+    void copyBlock(const TPictureEntry &entry, SafeFileWriter &target);
 
 private:
     [[noreturn]] void fail(const QString &fault) const;
