@@ -10,13 +10,14 @@
 
 namespace {
 
-std::uint8_t parseVersionPart(const QString &digits, const QString &text)
+std::uint8_t parseVersionPart(const QString &digits, const QString &text,
+                              const QString &subject)
 {
     bool ok = false;
     const unsigned value = digits.toUInt(&ok, 10);
     if (!ok || value > 255) {
         throw BadOptionValue(
-            QStringLiteral("version \"%1\": each part must be 0 to 255").arg(text));
+            QStringLiteral("%1 \"%2\": each part must be 0 to 255").arg(subject, text));
     }
     return std::uint8_t(value);
 }
@@ -38,16 +39,17 @@ QString firstUnencodable(const QString &text)
 
 } // namespace
 
-PackageVersion parsePackageVersion(const QString &text)
+PackageVersion parsePackageVersion(const QString &text, const QString &subject)
 {
     static const QRegularExpression form(
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+)\\.([0-9]+)")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) {
         throw BadOptionValue(
-            QStringLiteral("version \"%1\" is not of the form MAJOR.MINOR").arg(text));
+            QStringLiteral("%1 \"%2\" is not of the form MAJOR.MINOR").arg(subject, text));
     }
-    return {parseVersionPart(match.captured(1), text), parseVersionPart(match.captured(2), text)};
+    return {parseVersionPart(match.captured(1), text, subject),
+            parseVersionPart(match.captured(2), text, subject)};
 }
 
 std::uint16_t parseActivityWord(const QString &text)
@@ -72,28 +74,36 @@ std::uint16_t parseActivityWord(const QString &text)
 
     bool ok = false;
     const qulonglong value = digits.toULongLong(&ok, base);
-    if (!ok || value > 0xFFFF)
-        throw BadOptionValue(QStringLiteral("activity \"%1\" does not fit in 16 bits").arg(text));
-    if ((value & ActivityReservedBits) != 0) {
-        throw BadOptionValue(QStringLiteral("activity \"%1\" sets some of bits 8 to 14, which "
-                                            "must be 0: bit 15 is the global switch, bits 0 to "
-                                            "7 the profiles 1 to 8")
-                                 .arg(text));
-    }
+    // Digits that toULongLong refuses are too many for 64 bits, let alone 16.
+    const QString fault = activityWordFault(ok ? value : ~qulonglong(0));
+    if (!fault.isEmpty())
+        throw BadOptionValue(QStringLiteral("activity \"%1\" %2").arg(text, fault));
     return std::uint16_t(value);
 }
 
-TAuthorBlock encodeAuthor(const QString &text)
+QString activityWordFault(qulonglong value)
+{
+    if (value > 0xFFFF)
+        return QStringLiteral("does not fit in 16 bits");
+    if ((value & ActivityReservedBits) != 0) {
+        return QStringLiteral("sets some of bits 8 to 14, which must be 0: bit 15 is the "
+                              "global switch, bits 0 to 7 the profiles 1 to 8");
+    }
+    return {};
+}
+
+TAuthorBlock encodeAuthor(const QString &text, const QString &subject)
 {
     if (const QString character = firstUnencodable(text); !character.isEmpty()) {
-        throw Exception(QStringLiteral("author \"%1\": the character \"%2\" (U+%3) does not "
+        throw Exception(QStringLiteral("%1 \"%2\": the character \"%3\" (U+%4) does not "
                                        "exist in code page 1251")
-                            .arg(text, character, hexDigits(character.toUcs4().value(0), 4)));
+                            .arg(subject, text, character,
+                                 hexDigits(character.toUcs4().value(0), 4)));
     }
     // Each character that code page 1251 holds is one byte.
     if (text.size() > qsizetype(TAuthorBlock().size())) {
-        throw Exception(QStringLiteral("author \"%1\" has %2 characters, at most %3 fit")
-                            .arg(text)
+        throw Exception(QStringLiteral("%1 \"%2\" has %3 characters, at most %4 fit")
+                            .arg(subject, text)
                             .arg(text.size())
                             .arg(TAuthorBlock().size()));
     }

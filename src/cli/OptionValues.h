@@ -22,12 +22,19 @@ struct PackageVersion
     std::uint8_t minor;
 };
 
+// The messages name the value as `subject` followed by the text in quotes, as in
+// version "1.2.3" is not of the form MAJOR.MINOR.
+
 // "MAJOR.MINOR", both decimal, each 0 to 255.
-PackageVersion parsePackageVersion(const QString &text);
+PackageVersion parsePackageVersion(const QString &text,
+                                   const QString &subject = QStringLiteral("version"));
 
 // Decimal, or hexadecimal after "0x" or "$"; at most 16 bits, bits 8 to 14 zero.
 std::uint16_t parseActivityWord(const QString &text);
 
+// What is wrong with a value as an activity word, or an empty text when it is one.
+QString activityWordFault(qulonglong value);
+
 // The author block for a text of at most 16 characters of code page 1251, zero-padded.
 // A text that does not fit raises a plain Exception: the text is data, not syntax.
-TAuthorBlock encodeAuthor(const QString &text);
+TAuthorBlock encodeAuthor(const QString &text, const QString &subject = QStringLiteral("author"));
