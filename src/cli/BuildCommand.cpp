@@ -1,5 +1,7 @@
 #include "BuildCommand.h"
 
+#include "Hex.h"
+#include "Manifest.h"
 #include "PackageLayout.h"
 #include "PackageWriter.h"
 #include "PatchFile.h"
@@ -41,6 +43,29 @@ void onFile(const QString &fileName, Step step, bool writeErrorsAreMine = true)
     }
 }
 
+// Runs a step on picture `index` of a manifest and puts the key that names its patch before
+// the step's errors, as in "m.json: pictures[3].patch: Cannot open file a.wlt". Pictures
+// given on the command line are named by their files alone. A write error belongs to the
+// package being written, which names it.
+template <typename Step>
+void onPicture(const PackageDescription &package, std::size_t index, Step step)
+{
+    if (package.manifest.isEmpty()) {
+        step();
+        return;
+    }
+    try {
+        step();
+    } catch (const EWriteError &) {
+        throw;
+    } catch (const Exception &error) {
+        throw FileNamedError(QStringLiteral("%1: %2: %3")
+                                 .arg(package.manifest,
+                                      pictureKeyPath(index, ManifestKey::Patch),
+                                      error.Message()));
+    }
+}
+
 // One checked patch: where its data comes from when the package is written.
 struct PatchSource
 {
@@ -74,33 +99,107 @@ void copyPatch(const PatchSource &source, qint64 size, PackageOutput &output)
     output.copyFrom(file, PatchHeaderSize, size);
 }
 
+[[noreturn]] void failListed(const PackageDescription &package, std::size_t index,
+                             const QString &key, const QString &fault)
+{
+    throw BadManifest(
+        QStringLiteral("%1: %2: %3").arg(package.manifest, pictureKeyPath(index, key), fault));
+}
+
+// Picture `index` as described: the entry its patch makes, with the number and activity the
+// description gives; what a listing states of the patch is checked against it.
+void describeEntry(const PackageDescription &package, std::size_t index, TPictureEntry &entry)
+{
+    const PictureDescription &picture = package.pictures[index];
+    if (picture.pitData && *picture.pitData != entry.PitData) {
+        failListed(package, index, ManifestKey::PitData,
+                   QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
+                       .arg(hexDigits(SwapHalves(*picture.pitData), PitDataDigits),
+                            picture.patch,
+                            hexDigits(SwapHalves(entry.PitData), PitDataDigits)));
+    }
+    if (picture.size && *picture.size != entry.Size) {
+        failListed(package, index, ManifestKey::Size,
+                   QStringLiteral("%1, but the patch %2 holds %3 bytes of picture data")
+                       .arg(*picture.size)
+                       .arg(picture.patch)
+                       .arg(entry.Size));
+    }
+    entry.PicNo = picture.number.value_or(entry.PicNo);
+    entry.Activity = picture.activity.value_or(entry.Activity);
+}
+
+// The offsets a listing states, against those of the package being built.
+void checkListedOffsets(const PackageDescription &package, std::vector<TPictureEntry> entries)
+{
+    StorePackageOffsets(std::uint32_t(entries.size()), entries);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
+        if (listed && *listed != entries[i].Offset) {
+            failListed(package, i, ManifestKey::Offset,
+                       QStringLiteral("%1, but the picture's data starts at byte %2 of the "
+                                      "package")
+                           .arg(*listed)
+                           .arg(entries[i].Offset));
+        }
+    }
+}
+
+// The manifest's description with the properties given on the command line in its place.
+PackageDescription describedPackage(const BuildRequest &request)
+{
+    if (request.manifest.isEmpty())
+        return request.package;
+    PackageDescription package = readManifest(request.manifest);
+    const PackageDescription &given = request.package;
+    if (given.author)
+        package.author = given.author;
+    if (given.version)
+        package.version = given.version;
+    if (given.activity)
+        package.activity = given.activity;
+    return package;
+}
+
+TPackHeader describedHeader(const PackageDescription &package)
+{
+    TPackHeader header = TGraphicPack().Header;
+    if (package.version) {
+        header.VerMajor = package.version->major;
+        header.VerMinor = package.version->minor;
+    }
+    header.Activity = package.activity.value_or(header.Activity);
+    header.Count = std::uint32_t(package.pictures.size());
+    return header;
+}
+
 } // namespace
 
 void runBuild(const BuildRequest &request)
 {
-    const TGraphicPack fresh;
-    TPackHeader header = fresh.Header;
-    TAuthorBlock author = request.author.value_or(fresh.Author);
-    if (request.version) {
-        header.VerMajor = request.version->major;
-        header.VerMinor = request.version->minor;
-    }
-    if (request.activity)
-        header.Activity = *request.activity;
+    const PackageDescription package = describedPackage(request);
+    const TPackHeader header = describedHeader(package);
+    const TAuthorBlock author = package.author.value_or(TGraphicPack().Author);
 
-    std::vector<TPictureEntry> entries(std::size_t(request.patches.size()));
+    std::vector<TPictureEntry> entries(package.pictures.size());
     std::vector<PatchSource> sources;
     sources.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const QString &patch = request.patches[qsizetype(i)];
-        onFile(patch, [&] { sources.push_back(checkPatch(patch, entries[i])); });
+        const QString &patch = package.pictures[i].patch;
+        onPicture(package, i, [&] {
+            onFile(patch, [&] { sources.push_back(checkPatch(patch, entries[i])); });
+        });
+        describeEntry(package, i, entries[i]);
     }
-    header.Count = std::uint32_t(entries.size());
+    onFile(request.output, [&] { PackageFileLength(entries); });
+    checkListedOffsets(package, entries);
 
     const auto writeBlock = [&](std::size_t index, PackageOutput &output) {
-        onFile(
-            sources[index].fileName,
-            [&] { copyPatch(sources[index], entries[index].Size, output); }, false);
+        onPicture(package, index, [&] {
+            onFile(
+                sources[index].fileName,
+                [&] { copyPatch(sources[index], entries[index].Size, output); }, false);
+        });
     };
     onFile(request.output, [&] {
         WritePackage(request.output, header, entries, author, writeBlock, {});

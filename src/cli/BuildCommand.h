@@ -1,10 +1,12 @@
 #pragma once
 
-// `zmrpack build`: a new package from picture-patch files, written to one package file.
+// `zmrpack build`: a new package from picture-patch files given as arguments or named in a
+// manifest, written to one package file.
 
 #include "CommandLine.h"
 
-// Checks every patch first (its header, its size, the package's 4 GiB limit), then writes
+// Reads and checks the manifest, if any, and every patch first (its header, its size, what
+// the manifest states of it, the package's 4 GiB limit), then writes
 // the package through the package writer, copying each patch's data straight from its file:
 // memory stays a few MiB whatever the package's size. A patch that cannot tell its length
 // beforehand (a pipe, a device) is read into memory during the check. The target is replaced

@@ -29,8 +29,27 @@ const char *const BuildDescription =
     "Builds a new package from the picture-patch files, in the order given, and writes it\n"
     "to OUT.zmr. The same patch may be given more than once. Without patches the package\n"
     "holds no pictures: a file of 32 bytes.\n"
-    "Everything is checked before anything is written: when an option, a patch or the\n"
-    "writing fails, OUT.zmr keeps its old content, or is not created.";
+    "With --manifest, a JSON manifest (as extract writes and list --json prints) describes\n"
+    "the package instead:\n"
+    "  {\n"
+    "    \"author\": \"Korvel\u00AE ZMR File\",   at most 16 characters of code page 1251\n"
+    "    \"version\": \"1.0\",                 MAJOR.MINOR, each part 0 to 255\n"
+    "    \"activity\": \"0000\",               the package's activity word\n"
+    "    \"pictures\": [                     in package order\n"
+    "      {\"patch\": \"0001-0005.wlt\",     relative to the manifest's folder, or absolute\n"
+    "       \"number\": \"0005\",             the picture number; default: the patch's\n"
+    "       \"activity\": \"807F\"}           the picture's activity word; default: 807F\n"
+    "    ]\n"
+    "  }\n"
+    "Every key but \"patch\" is optional; unset package properties keep the values of a new\n"
+    "package. Numbers and activity words are hexadecimal digits in a string, as list prints\n"
+    "them, or JSON integers; bits 8 to 14 of an activity word must be 0. \"pitData\",\n"
+    "\"offset\" and \"size\", as list --json prints them, are checked against the patches\n"
+    "when given. Other keys are refused. --author, --version and --activity override the\n"
+    "manifest's values. A malformed manifest is refused with the path of the key at fault,\n"
+    "such as pictures[3].activity, and exit status 2.\n"
+    "Everything is checked before anything is written: when an option, the manifest, a\n"
+    "patch or the writing fails, OUT.zmr keeps its old content, or is not created.";
 
 const char *const ListDescription =
     "Checks PACKAGE.zmr against the package file layout and lists it. First four lines:\n"
@@ -108,7 +127,9 @@ private:
 
 Request parseBuild(const QStringList &arguments)
 {
-    CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]"),
+    CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]\n"
+                                         "       zmrpack build -o OUT.zmr --manifest FILE "
+                                         "[options]"),
                           BuildDescription);
     const QCommandLineOption output(
         {QStringLiteral("o"), QStringLiteral("output")},
@@ -132,7 +153,12 @@ Request parseBuild(const QStringList &arguments)
                        "\"$\"; 16 bits, bit 15 the global switch, bits 0 to 7 the profiles 1 "
                        "to 8, bits 8 to 14 zero. Default: 0."),
         QStringLiteral("N"));
-    command.parser().addOptions({output, author, version, activity});
+    const QCommandLineOption manifest(
+        QStringLiteral("manifest"),
+        QStringLiteral("Build the package that the JSON manifest FILE describes, instead of "
+                       "from patches given as arguments."),
+        QStringLiteral("FILE"));
+    command.parser().addOptions({output, manifest, author, version, activity});
     command.parser().addPositionalArgument(
         QStringLiteral("patches"),
         QStringLiteral("The picture-patch files, imported in this order."),
@@ -146,13 +172,28 @@ Request parseBuild(const QStringList &arguments)
     request.output = command.singleValue(output).value_or(QString());
     if (request.output.isEmpty())
         command.fail(QStringLiteral("no package file to write: give it with -o OUT.zmr"));
-    request.patches = command.parser().positionalArguments();
+    request.manifest = command.singleValue(manifest).value_or(QString());
+    const QStringList patches = command.parser().positionalArguments();
+    if (command.parser().isSet(manifest) && request.manifest.isEmpty())
+        command.fail(QStringLiteral("--manifest given an empty file name"));
+    if (!request.manifest.isEmpty() && !patches.isEmpty()) {
+        command.fail(QStringLiteral("patches given both as arguments and in the manifest "
+                                    "%1: give them one way")
+                         .arg(request.manifest));
+    }
+    PackageDescription &package = request.package;
+    for (const QString &patch : patches) {
+        PictureDescription picture;
+        picture.patch = patch;
+        package.pictures.push_back(picture);
+    }
     if (const auto text = command.singleValue(version))
-        request.version = command.checkedValue(parsePackageVersion, *text);
+        package.version = command.checkedValue(
+            [](const QString &value) { return parsePackageVersion(value); }, *text);
     if (const auto text = command.singleValue(activity))
-        request.activity = command.checkedValue(parseActivityWord, *text);
+        package.activity = command.checkedValue(parseActivityWord, *text);
     if (const auto text = command.singleValue(author))
-        request.author = encodeAuthor(*text);
+        package.author = encodeAuthor(*text);
     return request;
 }
 

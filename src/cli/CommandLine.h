@@ -2,24 +2,20 @@
 
 // zmrpack's command line: which command to run and its checked arguments.
 
-#include "OptionValues.h"
+#include "PackageDescription.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-#include <optional>
 #include <variant>
 
-// `zmrpack build`: the package properties that were given; the others keep the values of a
-// new package.
+// `zmrpack build`: the package as the arguments describe it, or the manifest to read it from
+// and the properties given on the command line that override the manifest's.
 struct BuildRequest
 {
     QString output;
-    std::optional<TAuthorBlock> author;
-    std::optional<PackageVersion> version;
-    std::optional<std::uint16_t> activity;
-    QStringList patches;
+    QString manifest;  // empty when the patches are given as arguments
+    PackageDescription package;
 };
 
 // `zmrpack list`.

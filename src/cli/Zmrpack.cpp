@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "Hex.h"
 #include "ListCommand.h"
+#include "Manifest.h"
 
 #include <QFile>
 
@@ -77,6 +78,9 @@ int runZmrpack(const QList<QByteArray> &arguments)
         reportError(error.Message());
         if (!error.Usage().isEmpty())
             writeError(QLatin1String("\n") + error.Usage());
+        return ExitWrongCommand;
+    } catch (const BadManifest &error) {
+        reportError(error.Message());
         return ExitWrongCommand;
     } catch (const Exception &error) {
         reportError(error.Message());

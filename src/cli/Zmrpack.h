@@ -7,7 +7,7 @@
 enum ExitStatus : int {
     ExitDone = 0,
     ExitFailed = 1,        // the reason on standard error
-    ExitWrongCommand = 2,  // the reason and the usage on standard error
+    ExitWrongCommand = 2,  // the reason and the usage on standard error; a malformed manifest
 };
 
 // Runs zmrpack with its command line as the system hands it over, program name first;
