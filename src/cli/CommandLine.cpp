@@ -18,12 +18,12 @@ const char *const MainDescription =
     "Builds and checks picture packages (.zmr) of Korvel\u00AE ZMR Creator.\n"
     "\n"
     "Commands:\n"
-    "  build  Build a package from picture-patch files (.wlt).\n"
-    "  list   Check a package file and list its header and pictures.\n"
+    "  build    Build a package from picture-patch files (.wlt) or from a manifest.\n"
+    "  list     Check a package file and list its header and pictures, as text or JSON.\n"
     "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
     "\n"
     "Exit status: 0 done; 1 failed, the reason on standard error;\n"
-    "2 wrong command line, the usage on standard error.";
+    "2 wrong command line, the usage on standard error, or a malformed manifest.";
 
 const char *const BuildDescription =
     "Builds a new package from the picture-patch files, in the order given, and writes it\n"
@@ -64,7 +64,11 @@ const char *const ListDescription =
     "  Size      the size of the picture's data in bytes, decimal, right-aligned\n"
     "  Activity  the picture's activity word, four hexadecimal digits\n"
     "Hexadecimal digits are upper case, without prefix. A file that breaks the layout is\n"
-    "refused with what is wrong and at which byte.";
+    "refused with what is wrong and at which byte, and nothing is printed.\n"
+    "With --json, the package is printed as a manifest (see zmrpack build --help) naming\n"
+    "each picture's patch as extract would, with per picture also \"pitData\" (halves\n"
+    "exchanged, as above), \"offset\" and \"size\" (JSON integers), so that the output\n"
+    "builds the package again from the patches extract writes.";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -197,23 +201,32 @@ Request parseBuild(const QStringList &arguments)
     return request;
 }
 
+// The one package file a command works on.
+QString singlePackage(CommandParser &command, const QString &what)
+{
+    const QStringList packages = command.parser().positionalArguments();
+    if (packages.isEmpty())
+        command.fail(QStringLiteral("no package file to %1").arg(what));
+    if (packages.size() > 1)
+        command.fail(QStringLiteral("one package file at a time, %1 given").arg(packages.size()));
+    return packages.constFirst();
+}
+
 Request parseList(const QStringList &arguments)
 {
     CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"),
                           ListDescription);
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("Print the package as a JSON manifest instead of the text listing."));
+    command.parser().addOption(json);
     command.parser().addPositionalArgument(QStringLiteral("package"),
                                            QStringLiteral("The package file to list."),
                                            QStringLiteral("PACKAGE.zmr"));
     command.parse(arguments);
     if (command.helpRequested())
         return InfoRequest{command.usage()};
-
-    const QStringList packages = command.parser().positionalArguments();
-    if (packages.isEmpty())
-        command.fail(QStringLiteral("no package file to list"));
-    if (packages.size() > 1)
-        command.fail(QStringLiteral("one package file at a time, %1 given").arg(packages.size()));
-    return ListRequest{packages.constFirst()};
+    return ListRequest{singlePackage(command, ListCommand), command.parser().isSet(json)};
 }
 
 // A command line that does not start with a known command: --help, --version, or a mistake.

@@ -22,6 +22,7 @@ struct BuildRequest
 struct ListRequest
 {
     QString package;
+    bool json = false;
 };
 
 // --help or --version: the text to print on standard output.

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "Hex.h"
+#include "ManifestWriter.h"
 #include "PackageLayout.h"
 #include "PackageReader.h"
 
@@ -62,14 +63,8 @@ void appendPictureLine(QByteArray &text, const TPictureEntry &entry)
     text.append(line, out - line);
 }
 
-} // namespace
-
-void runList(const QString &fileName)
+void printText(PackageReader &package)
 {
-    PackageReader package(fileName);
-    // The whole layout is checked before the first line is printed.
-    package.readEntries([](std::span<const TPictureEntry>) {});
-
     QByteArray text = (headerLines(package.header(), package.author()) + QLatin1Char('\n')
                        + QLatin1String(ColumnTitles))
                           .toUtf8();
@@ -84,4 +79,29 @@ void runList(const QString &fileName)
         }
     });
     writeOutBytes(text);
+}
+
+void printJson(PackageReader &package)
+{
+    ManifestWriter manifest(writeOutBytes, ManifestWriter::Detail::PicturesAndLayout);
+    manifest.writeHeader(package.header(), package.author());
+    std::size_t index = 0;
+    package.readEntries([&](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries)
+            manifest.writePicture(index++, entry);
+    });
+    manifest.finish();
+}
+
+} // namespace
+
+void runList(const ListRequest &request)
+{
+    PackageReader package(request.package);
+    // The whole layout is checked before the first line is printed.
+    package.readEntries([](std::span<const TPictureEntry>) {});
+    if (request.json)
+        printJson(package);
+    else
+        printText(package);
 }

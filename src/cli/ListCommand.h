@@ -1,10 +1,11 @@
 #pragma once
 
-// `zmrpack list`: the header and one line per picture of a package file.
+// `zmrpack list`: the header and one line per picture of a package file, or the package as a
+// manifest in JSON.
 
-#include <QString>
+#include "CommandLine.h"
 
 // Reads and checks the whole package file, then prints its listing on standard output in the
 // documented format (see `zmrpack list --help`), as it is made: memory stays the same whatever
 // the number of pictures. A file that breaks the layout prints nothing.
-void runList(const QString &fileName);
+void runList(const ListRequest &request);

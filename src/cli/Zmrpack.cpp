@@ -28,7 +28,7 @@ void run(const Request &request)
 {
     std::visit(Overloaded{
                    [](const BuildRequest &build) { runBuild(build); },
-                   [](const ListRequest &list) { runList(list.package); },
+                   [](const ListRequest &list) { runList(list); },
                    [](const InfoRequest &info) { writeOut(info.text); },
                },
                request);

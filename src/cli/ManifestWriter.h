@@ -1,0 +1,43 @@
+#pragma once
+
+// Writes a package as a manifest (Manifest.h), as it is read: the header first, then one line
+// per picture, handed out a piece at a time, so that memory stays the same whatever the
+// number of pictures.
+
+#include "ZMR.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+
+// The name under which `zmrpack extract` writes picture `index` (counted from 0) of a package
+// of `count` pictures: its place counted from 1, in four decimal digits or as many as `count`
+// has, a hyphen and its number in four hexadecimal digits, as in "0001-080F.wlt".
+QString patchFileName(std::size_t index, std::size_t count, std::uint16_t number);
+
+class ManifestWriter
+{
+public:
+    using Sink = std::function<void(QByteArrayView)>;
+    // What the manifest tells of each picture besides its patch, number and activity.
+    enum class Detail { Pictures, PicturesAndLayout /* PIT data, offset and size */ };
+
+    ManifestWriter(Sink sink, Detail detail);
+
+    void writeHeader(const TPackHeader &header, const TAuthorBlock &author);
+    // Picture `index`, in order from 0 to the header's count - 1.
+    void writePicture(std::size_t index, const TPictureEntry &entry);
+    // Ends the document and hands out what is left.
+    void finish();
+
+private:
+    void handOutFull();
+
+    Sink FSink;
+    Detail FDetail;
+    std::size_t FCount = 0;
+    QByteArray FText;
+};
