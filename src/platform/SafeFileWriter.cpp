@@ -50,7 +50,8 @@ SafeFileWriter::SafeFileWriter(const QString &fileName) : FFile(fileName)
 #endif
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(fileName);
-    FBuffer.resize(BufferSize);
+    // Not zero-filled: a writer per small file must not cost a megabyte of clearing.
+    FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
 }
 
 // QSaveFile discards a file that was not committed when it goes.
@@ -60,21 +61,21 @@ void SafeFileWriter::write(const char *data, qint64 length)
 {
     if (length <= 0)
         return;
-    if (std::size_t(length) > FBuffer.size() - FBuffered) {
+    if (std::size_t(length) > BufferSize - FBuffered) {
         flushBuffer();
-        if (std::size_t(length) >= FBuffer.size()) {
+        if (std::size_t(length) >= BufferSize) {
             writeThrough(data, length);
             return;
         }
     }
-    std::memcpy(FBuffer.data() + FBuffered, data, std::size_t(length));
+    std::memcpy(FBuffer.get() + FBuffered, data, std::size_t(length));
     FBuffered += std::size_t(length);
 }
 
 void SafeFileWriter::flushBuffer()
 {
     const std::size_t buffered = std::exchange(FBuffered, 0);
-    writeThrough(FBuffer.data(), qint64(buffered));
+    writeThrough(FBuffer.get(), qint64(buffered));
 }
 
 void SafeFileWriter::writeThrough(const char *data, qint64 length)
@@ -142,10 +143,10 @@ void SafeFileWriter::copyByReading(QFileDevice &source, qint64 offset, qint64 le
     if (!source.seek(offset))
         throw EReadError();
     while (length > 0) {
-        const qint64 got = source.read(FBuffer.data(), std::min<qint64>(length, FBuffer.size()));
+        const qint64 got = source.read(FBuffer.get(), std::min<qint64>(length, BufferSize));
         if (got <= 0)
             throw EReadError();
-        writeThrough(FBuffer.data(), got);
+        writeThrough(FBuffer.get(), got);
         length -= got;
     }
 }

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
-#include <vector>
 
 class QFileDevice;
 
@@ -56,7 +56,7 @@ private:
     void keepOwnership();
 
     QSaveFile FFile;
-    std::vector<char> FBuffer;
+    std::unique_ptr<char[]> FBuffer;
     std::size_t FBuffered = 0;
     std::optional<Ownership> FReplaced;
 };
