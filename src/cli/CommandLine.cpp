@@ -10,6 +10,7 @@ namespace {
 const QString ProgramName = QStringLiteral("zmrpack");
 const QString BuildCommand = QStringLiteral("build");
 const QString ListCommand = QStringLiteral("list");
+const QString ExtractCommand = QStringLiteral("extract");
 
 const QCommandLineOption HelpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("Display this help."));
@@ -20,6 +21,7 @@ const char *const MainDescription =
     "Commands:\n"
     "  build    Build a package from picture-patch files (.wlt) or from a manifest.\n"
     "  list     Check a package file and list its header and pictures, as text or JSON.\n"
+    "  extract  Write a package's pictures as patch files, with a manifest naming them.\n"
     "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
     "\n"
     "Exit status: 0 done; 1 failed, the reason on standard error;\n"
@@ -69,6 +71,21 @@ const char *const ListDescription =
     "each picture's patch as extract would, with per picture also \"pitData\" (halves\n"
     "exchanged, as above), \"offset\" and \"size\" (JSON integers), so that the output\n"
     "builds the package again from the patches extract writes.";
+
+const char *const ExtractDescription =
+    "Checks PACKAGE.zmr as list does and writes each picture into DIR as a patch file\n"
+    "named after its place and number, such as 0001-080F.wlt: a 32-byte header holding\n"
+    "the picture number at bytes 16-17 and the PIT data at bytes 20-23, zeros elsewhere,\n"
+    "then the picture's data unchanged. Last, DIR/manifest.json names the patches with\n"
+    "each picture's number and activity (see zmrpack build --help), so that\n"
+    "  zmrpack build --manifest DIR/manifest.json -o OUT.zmr\n"
+    "gives back PACKAGE.zmr byte for byte. The place has four decimal digits, or as many\n"
+    "as the picture count has. DIR is created if missing.\n"
+    "Nothing is written for a package that breaks the layout or that a manifest cannot\n"
+    "describe exactly (a reserved word or activity bits 8 to 14 that are not 0, an author\n"
+    "block that is no text of code page 1251), nor when a file to be written exists\n"
+    "already, unless --force is given. A failed extract removes the files it created and\n"
+    "leaves no manifest.";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -229,6 +246,35 @@ Request parseList(const QStringList &arguments)
     return ListRequest{singlePackage(command, ListCommand), command.parser().isSet(json)};
 }
 
+Request parseExtract(const QStringList &arguments)
+{
+    CommandParser command(QStringLiteral("zmrpack extract -d DIR [options] PACKAGE.zmr"),
+                          ExtractDescription);
+    const QCommandLineOption folder(
+        {QStringLiteral("d"), QStringLiteral("directory")},
+        QStringLiteral("The folder to write the patches and manifest.json into (required)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption force(
+        {QStringLiteral("f"), QStringLiteral("force")},
+        QStringLiteral("Replace files of the same names in DIR, each at once as a whole; a "
+                       "manifest.json there is removed before the first patch is written."));
+    command.parser().addOptions({folder, force});
+    command.parser().addPositionalArgument(QStringLiteral("package"),
+                                           QStringLiteral("The package file to extract."),
+                                           QStringLiteral("PACKAGE.zmr"));
+    command.parse(arguments);
+    if (command.helpRequested())
+        return InfoRequest{command.usage()};
+
+    ExtractRequest request;
+    request.folder = command.singleValue(folder).value_or(QString());
+    if (request.folder.isEmpty())
+        command.fail(QStringLiteral("no folder to write into: give it with -d DIR"));
+    request.package = singlePackage(command, ExtractCommand);
+    request.force = command.parser().isSet(force);
+    return request;
+}
+
 // A command line that does not start with a known command: --help, --version, or a mistake.
 Request parseMain(const QStringList &arguments)
 {
@@ -269,5 +315,7 @@ Request parseCommandLine(const QStringList &arguments)
         return parseBuild(afterProgram.mid(1));
     if (first == ListCommand)
         return parseList(afterProgram.mid(1));
+    if (first == ExtractCommand)
+        return parseExtract(afterProgram.mid(1));
     return parseMain(afterProgram);
 }

@@ -25,13 +25,21 @@ struct ListRequest
     bool json = false;
 };
 
+// `zmrpack extract`.
+struct ExtractRequest
+{
+    QString package;
+    QString folder;
+    bool force = false;
+};
+
 // --help or --version: the text to print on standard output.
 struct InfoRequest
 {
     QString text;
 };
 
-using Request = std::variant<BuildRequest, ListRequest, InfoRequest>;
+using Request = std::variant<BuildRequest, ListRequest, ExtractRequest, InfoRequest>;
 
 // A command line that cannot be understood; carries the usage of the command concerned.
 class UsageError : public Exception

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "Hex.h"
+#include "ExtractCommand.h"
 #include "ListCommand.h"
 #include "Manifest.h"
 
@@ -29,6 +30,7 @@ void run(const Request &request)
     std::visit(Overloaded{
                    [](const BuildRequest &build) { runBuild(build); },
                    [](const ListRequest &list) { runList(list); },
+                   [](const ExtractRequest &extract) { runExtract(extract); },
                    [](const InfoRequest &info) { writeOut(info.text); },
                },
                request);

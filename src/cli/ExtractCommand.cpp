@@ -1,0 +1,267 @@
+#include "ExtractCommand.h"
+
+#include "Hex.h"
+#include "ManifestWriter.h"
+#include "PackageLayout.h"
+#include "PackageReader.h"
+#include "PatchFile.h"
+#include "SafeFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString ManifestName = QStringLiteral("manifest.json");
+
+// A package that a manifest cannot describe exactly: built again from its manifest, it would
+// not come back byte for byte.
+[[noreturn]] void refuseUndescribable(const QString &package, const QString &fault)
+{
+    throw Exception(QStringLiteral("%1: %2; a manifest cannot describe it, so nothing is "
+                                   "extracted")
+                        .arg(package, fault));
+}
+
+QString activityFault(std::uint16_t activity)
+{
+    return QStringLiteral("activity %1 %2")
+        .arg(hexDigits(activity, ActivityDigits), activityWordFault(activity));
+}
+
+// The author block must be the block of its own text: zero bytes after the text only, and
+// every byte a character that code page 1251 gives back as it was.
+void checkAuthor(const QString &package, const TAuthorBlock &author, qint64 position)
+{
+    if (AuthorBlock(AuthorText(author)) == author)
+        return;
+    const auto end = std::find(author.begin(), author.end(), '\0');
+    const auto stray = std::find_if(end, author.end(), [](char byte) { return byte != 0; });
+    const qint64 at = position + (stray - author.begin());
+    if (stray != author.end()) {
+        refuseUndescribable(package, QStringLiteral("author block at byte %1: byte %2 at byte %3 "
+                                                    "follows the zero byte that ends the text")
+                                         .arg(position)
+                                         .arg(hexDigits(quint8(*stray), 2))
+                                         .arg(at));
+    }
+    refuseUndescribable(package, QStringLiteral("author block at byte %1: its bytes are no "
+                                                "text of code page 1251")
+                                     .arg(position));
+}
+
+// What a manifest cannot hold: a reserved word that is not 0, activity bits 8 to 14, an author
+// block that is not the block of its text.
+void checkDescribable(PackageReader &package, const QString &fileName)
+{
+    const TPackHeader &header = package.header();
+    if (header.Reserved != 0) {
+        refuseUndescribable(fileName, QStringLiteral("header at byte %1: reserved word %2, not 0")
+                                          .arg(offsetof(TPackHeader, Reserved))
+                                          .arg(hexDigits(header.Reserved, 8)));
+    }
+    if ((header.Activity & ActivityReservedBits) != 0) {
+        refuseUndescribable(fileName, QStringLiteral("header at byte %1: %2")
+                                          .arg(offsetof(TPackHeader, Activity))
+                                          .arg(activityFault(header.Activity)));
+    }
+    checkAuthor(fileName, package.author(),
+                PackageRecordSize * (qint64(header.Count) + 1));
+    std::size_t index = 0;
+    package.readEntries([&](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries) {
+            if ((entry.Activity & ActivityReservedBits) != 0) {
+                refuseUndescribable(fileName, QStringLiteral("entry %1 at byte %2: %3")
+                                                  .arg(index)
+                                                  .arg(PackageRecordSize * qint64(index + 1))
+                                                  .arg(activityFault(entry.Activity)));
+            }
+            ++index;
+        }
+    });
+}
+
+// The folders that creating `folder` makes, deepest first.
+QStringList missingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString path = QDir(folder).absolutePath();
+         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
+         path = QFileInfo(path).path()) {
+        missing.append(path);
+    }
+    return missing;
+}
+
+class Extraction
+{
+public:
+    explicit Extraction(const ExtractRequest &request)
+        : FRequest(request),
+          FFolderPrefix(request.folder.endsWith(u'/') ? request.folder
+                                                      : request.folder + QLatin1Char('/')),
+          FPackage(request.package),
+          FCount(FPackage.header().Count)
+    {
+    }
+
+    void run();
+
+private:
+    QString patchPath(std::size_t index, std::uint16_t number) const
+    {
+        return FFolderPrefix + patchFileName(index, FCount, number);
+    }
+    QString manifestPath() const { return FFolderPrefix + ManifestName; }
+
+    void checkTargets();
+    bool checkTarget(const QString &path) const;
+    void makeFolder();
+    void writeFiles();
+    void writePatch(const TPictureEntry &entry, const QString &path);
+    void removeCreated() noexcept;
+
+    const ExtractRequest &FRequest;
+    QString FFolderPrefix;  // the folder as given, with a slash after it
+    PackageReader FPackage;
+    std::size_t FCount;
+    QStringList FMadeFolders;
+    std::vector<bool> FExisted;                // per picture, with --force
+    std::vector<std::uint16_t> FWrittenNumbers;  // of the patches written so far
+};
+
+void Extraction::run()
+{
+    checkDescribable(FPackage, FRequest.package);
+    const QFileInfo folder(FRequest.folder);
+    if (folder.exists() && !folder.isDir())
+        throw Exception(QStringLiteral("%1: not a folder").arg(FRequest.folder));
+    checkTargets();
+    try {
+        makeFolder();
+        writeFiles();
+    } catch (...) {
+        removeCreated();
+        throw;
+    }
+}
+
+// Whether a file to be written exists; without --force, one that does is refused. A file to
+// be replaced must be a regular file, or a symbolic link to one, which is written through.
+bool Extraction::checkTarget(const QString &path) const
+{
+    const QFileInfo target(path);
+    if (!target.exists() && !target.isSymLink())
+        return false;
+    if (!FRequest.force) {
+        throw Exception(QStringLiteral("%1 exists; give --force to replace the files in %2")
+                            .arg(path, FRequest.folder));
+    }
+    if (!target.isFile())
+        throw EFCreateError(path);
+    return true;
+}
+
+void Extraction::checkTargets()
+{
+    if (!QFileInfo(FRequest.folder).isDir())
+        return;
+    checkTarget(manifestPath());
+    FExisted.reserve(FRequest.force ? FCount : 0);
+    std::size_t index = 0;
+    FPackage.readEntries([&](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries) {
+            const bool existed = checkTarget(patchPath(index++, entry.PicNo));
+            if (FRequest.force)
+                FExisted.push_back(existed);
+        }
+    });
+}
+
+void Extraction::makeFolder()
+{
+    FMadeFolders = missingFolders(FRequest.folder);
+    if (!QDir().mkpath(FRequest.folder))
+        throw Exception(QStringLiteral("Cannot create folder %1").arg(FRequest.folder));
+}
+
+// The patches in package order, then the manifest, made meanwhile, in place of the old one,
+// which goes first: it may name patches about to be replaced.
+void Extraction::writeFiles()
+{
+    if (FRequest.force && QFileInfo(manifestPath()).isFile() && !QFile::remove(manifestPath()))
+        throw Exception(QStringLiteral("Cannot remove %1").arg(manifestPath()));
+    SafeFileWriter manifestFile(manifestPath());
+    ManifestWriter manifest(
+        [&](QByteArrayView text) {
+            try {
+                manifestFile.write(text.data(), text.size());
+            } catch (const EWriteError &error) {
+                throw Exception(manifestPath() + QLatin1String(": ") + error.Message());
+            }
+        },
+        ManifestWriter::Detail::Pictures);
+    manifest.writeHeader(FPackage.header(), FPackage.author());
+    FWrittenNumbers.reserve(FCount);
+    std::size_t index = 0;
+    FPackage.readEntries([&](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries) {
+            writePatch(entry, patchPath(index, entry.PicNo));
+            FWrittenNumbers.push_back(entry.PicNo);
+            manifest.writePicture(index++, entry);
+        }
+    });
+    manifest.finish();
+    try {
+        manifestFile.commit();
+    } catch (const EWriteError &error) {
+        throw Exception(manifestPath() + QLatin1String(": ") + error.Message());
+    }
+}
+
+// The patch header, then the picture's data straight from the package file.
+void Extraction::writePatch(const TPictureEntry &entry, const QString &path)
+{
+    try {
+        SafeFileWriter patch(path);
+        const TPatchHeader header = PatchHeader(entry);
+        patch.write(header.data(), qint64(header.size()));
+        try {
+            FPackage.copyBlock(entry, patch);
+        } catch (const EReadError &error) {
+            // The package got shorter since it was checked.
+            throw Exception(FRequest.package + QLatin1String(": ") + error.Message());
+        }
+        patch.commit();
+    } catch (const EWriteError &error) {
+        throw Exception(path + QLatin1String(": ") + error.Message());
+    }
+}
+
+// After a failure: the patches that did not exist before, then the folders made for them.
+void Extraction::removeCreated() noexcept
+{
+    try {
+        for (std::size_t i = 0; i < FWrittenNumbers.size(); ++i) {
+            if (FExisted.empty() || !FExisted[i])
+                QFile::remove(patchPath(i, FWrittenNumbers[i]));
+        }
+        for (const QString &folder : std::as_const(FMadeFolders)) {
+            if (!QDir().rmdir(folder))
+                break;
+        }
+    } catch (...) {
+        // Tidying up must not hide the failure that called for it.
+    }
+}
+
+} // namespace
+
+void runExtract(const ExtractRequest &request)
+{
+    Extraction(request).run();
+}
