@@ -120,7 +120,12 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
         }
     }
     if (root.contains(Version)) {
-        const QString version = text(root[Version], Version);
+        if (!root[Version].isString()) {
+            fail(Version, typeName(root[Version])
+                              + QStringLiteral(", expected a string \"MAJOR.MINOR\" such as "
+                                               "\"1.0\""));
+        }
+        const QString version = root[Version].toString();
         try {
             package.version = parsePackageVersion(version, FName + ": version:");
         } catch (const BadOptionValue &error) {
