@@ -374,6 +374,7 @@ private slots:
         QTest::newRow("zmrpack") << QStringList();
         QTest::newRow("build") << QStringList{QStringLiteral("build")};
         QTest::newRow("list") << QStringList{QStringLiteral("list")};
+        QTest::newRow("extract") << QStringList{QStringLiteral("extract")};
     }
 
     void manPageDescribesEveryOption()
