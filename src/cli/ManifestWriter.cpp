@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 using namespace ManifestKey;
 
@@ -43,31 +44,6 @@ QByteArray jsonString(const QString &text)
     return escaped.toUtf8();
 }
 
-void appendHex(QByteArray &text, quint32 value, int width)
-{
-    char digits[8];
-    for (int i = width - 1; i >= 0; --i, value >>= 4)
-        digits[i] = "0123456789ABCDEF"[value & 0xF];
-    text.append(digits, width);
-}
-
-void appendHexString(QByteArray &text, quint32 value, int width)
-{
-    text += '"';
-    appendHex(text, value, width);
-    text += '"';
-}
-
-void appendDecimal(QByteArray &text, std::uint64_t value, int width = 0)
-{
-    char digits[20];
-    const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const int length = int(end - digits);
-    if (length < width)
-        text.append(width - length, '0');
-    text.append(digits, length);
-}
-
 int decimalDigits(std::size_t value)
 {
     int digits = 1;
@@ -76,22 +52,63 @@ int decimalDigits(std::size_t value)
     return digits;
 }
 
-void appendPatchFileName(QByteArray &text, std::size_t index, std::size_t count,
-                         std::uint16_t number)
+// A line of the manifest, made in place: a listing can run to millions of lines.
+class Line
 {
-    appendDecimal(text, index + 1, std::max(PlaceDigits, decimalDigits(count)));
-    text += '-';
-    appendHex(text, number, PictureNumberDigits);
-    text += PatchSuffix;
-}
+public:
+    void put(QByteArrayView text)
+    {
+        std::memcpy(FEnd, text.data(), std::size_t(text.size()));
+        FEnd += text.size();
+    }
+
+    void putHex(quint32 value, int width)
+    {
+        for (int i = width - 1; i >= 0; --i, value >>= 4)
+            FEnd[i] = "0123456789ABCDEF"[value & 0xF];
+        FEnd += width;
+    }
+
+    void putHexString(quint32 value, int width)
+    {
+        *FEnd++ = '"';
+        putHex(value, width);
+        *FEnd++ = '"';
+    }
+
+    // Decimal digits, zero-padded to `width`.
+    void putDecimal(std::uint64_t value, int width = 0)
+    {
+        char digits[20];
+        const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        const auto length = int(end - digits);
+        if (length < width)
+            FEnd = std::fill_n(FEnd, width - length, '0');
+        put(QByteArrayView(digits, length));
+    }
+
+    void putPatchFileName(std::size_t index, std::size_t count, std::uint16_t number)
+    {
+        putDecimal(index + 1, std::max(PlaceDigits, decimalDigits(count)));
+        *FEnd++ = '-';
+        putHex(number, PictureNumberDigits);
+        put(PatchSuffix);
+    }
+
+    QByteArrayView text() const { return {FBuffer, FEnd - FBuffer}; }
+
+private:
+    char FBuffer[256];  // the longest line is some 150 characters
+    char *FEnd = FBuffer;
+};
 
 } // namespace
 
 QString patchFileName(std::size_t index, std::size_t count, std::uint16_t number)
 {
-    QByteArray name;
-    appendPatchFileName(name, index, count, number);
-    return QString::fromLatin1(name);
+    Line name;
+    name.putPatchFileName(index, count, number);
+    return QString::fromLatin1(name.text());
 }
 
 ManifestWriter::ManifestWriter(Sink sink, Detail detail)
@@ -105,20 +122,17 @@ void ManifestWriter::writeHeader(const TPackHeader &header, const TAuthorBlock &
     FCount = header.Count;
     FText += "{\n";
     FText += Indent + member(Author) + jsonString(AuthorText(author)) + ",\n";
-    FText += Indent + member(Version) + '"';
-    appendDecimal(FText, header.VerMajor);
-    FText += '.';
-    appendDecimal(FText, header.VerMinor);
-    FText += "\",\n";
-    FText += Indent + member(Activity);
-    appendHexString(FText, header.Activity, ActivityDigits);
-    FText += ",\n";
+    FText += Indent + member(Version) + '"' + QByteArray::number(header.VerMajor) + '.'
+             + QByteArray::number(header.VerMinor) + "\",\n";
+    Line activity;
+    activity.putHexString(header.Activity, ActivityDigits);
+    FText += Indent + member(Activity) + activity.text().toByteArray() + ",\n";
     FText += Indent + member(Pictures) + '[';
 }
 
 void ManifestWriter::writePicture(std::size_t index, const TPictureEntry &entry)
 {
-    // What goes before each value, made once: a listing can run to millions of lines.
+    // What goes before each value, made once.
     static const QByteArray patchKey = QByteArray(Indent) + Indent + '{' + member(Patch) + '"';
     static const QByteArray numberKey = "\", " + member(Number);
     static const QByteArray activityKey = ", " + member(Activity);
@@ -126,23 +140,25 @@ void ManifestWriter::writePicture(std::size_t index, const TPictureEntry &entry)
     static const QByteArray offsetKey = ", " + member(Offset);
     static const QByteArray sizeKey = ", " + member(Size);
 
-    FText += index == 0 ? "\n" : ",\n";
-    FText += patchKey;
-    appendPatchFileName(FText, index, FCount, entry.PicNo);
-    FText += numberKey;
-    appendHexString(FText, entry.PicNo, PictureNumberDigits);
-    FText += activityKey;
-    appendHexString(FText, entry.Activity, ActivityDigits);
+    Line line;
+    line.put(index == 0 ? "\n" : ",\n");
+    line.put(patchKey);
+    line.putPatchFileName(index, FCount, entry.PicNo);
+    line.put(numberKey);
+    line.putHexString(entry.PicNo, PictureNumberDigits);
+    line.put(activityKey);
+    line.putHexString(entry.Activity, ActivityDigits);
     if (FDetail == Detail::PicturesAndLayout) {
         // The PIT data as the program shows it, its halves exchanged.
-        FText += pitDataKey;
-        appendHexString(FText, SwapHalves(entry.PitData), PitDataDigits);
-        FText += offsetKey;
-        appendDecimal(FText, entry.Offset);
-        FText += sizeKey;
-        appendDecimal(FText, entry.Size);
+        line.put(pitDataKey);
+        line.putHexString(SwapHalves(entry.PitData), PitDataDigits);
+        line.put(offsetKey);
+        line.putDecimal(entry.Offset);
+        line.put(sizeKey);
+        line.putDecimal(entry.Size);
     }
-    FText += '}';
+    line.put("}");
+    FText += line.text();
     if (FText.size() >= OutputChunk)
         handOutFull();
 }
