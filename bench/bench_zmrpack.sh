@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # zmrpack as a script meets it: figures, not pass/fail (see bench/README.md).
 #
-#   build:  `zmrpack build` of 256 patches of 4 MiB (1 GiB) against `cat` of the same patches
-#           into one file; wall time and peak resident memory, median of the rounds.
-#   list:   peak memory of `zmrpack list` on packages of 1,000 and 4,194,304 pictures, and the
-#           time of listing 4,194,304 pictures against `cat` of the same file to /dev/null.
+#   build:    `zmrpack build` of 256 patches of 4 MiB (1 GiB) against `cat` of the same patches
+#             into one file; wall time and peak resident memory, median of the rounds.
+#   extract:  `zmrpack extract` of that package of 1 GiB, and of one of 65,535 pictures of
+#             16 KiB, against `cat` of the package into one file; then `zmrpack build
+#             --manifest` of the extracted manifest against `cat` of the extracted patches.
+#   list:     peak memory of `zmrpack list` on packages of 1,000 and 4,194,304 pictures, and
+#             the time of listing 4,194,304 pictures against `cat` of the same file to
+#             /dev/null; the same for `zmrpack list --json`.
 #
 # Files go to BENCH_DIR (default /dev/shm, a tmpfs, else TMPDIR) and are removed at the end.
 # ZMRPACK names the program (default: the one built beside this script); ROUNDS the rounds.
@@ -33,6 +37,28 @@ median() {
   sort -n | awk '{ s[NR] = $1; m[NR] = $2 } END { i = int((NR + 1) / 2); print s[i], m[i] }'
 }
 
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'
+}
+
+# A zmrpack command against a cat command, given as the strings $3 and $4, ROUNDS times each,
+# side by side; $1 names the figure, $2 is run before each round to remove the last round's
+# outputs. Prints the medians and their ratio; the last round's outputs stay.
+compare() {
+  local name=$1 reset=$2 ours=$3 theirs=$4
+  : >ours.times
+  : >cat.times
+  for ((r = 0; r < rounds; r++)); do
+    eval "$reset"
+    measure /dev/null bash -c "$ours" >>ours.times
+    measure /dev/null bash -c "$theirs" >>cat.times
+  done
+  read -r ours_s ours_kib < <(median <ours.times)
+  read -r cat_s cat_kib < <(median <cat.times)
+  echo "$name: zmrpack ${ours_s} s, peak ${ours_kib} KiB; cat ${cat_s} s, peak ${cat_kib} KiB;" \
+       "zmrpack / cat = $(ratio "$ours_s" "$cat_s")"
+}
+
 echo "bench_zmrpack: files in $work"
 
 # 256 patches of 4 MiB: a 32-byte header with the patch's number, then random data.
@@ -51,8 +77,32 @@ read -r cat_s cat_kib < <(median <cat.times)
 read -r build_s build_kib < <(median <build.times)
 echo "build of 1 GiB: zmrpack build ${build_s} s, peak ${build_kib} KiB;" \
      "cat ${cat_s} s, peak ${cat_kib} KiB;" \
-     "build / cat = $(awk -v a="$build_s" -v b="$cat_s" 'BEGIN { printf "%.2f", a / b }')"
-rm -f out.cat out.zmr p*.wlt data
+     "build / cat = $(ratio "$build_s" "$cat_s")"
+rm -f out.cat p*.wlt data
+
+# The package of 256 pictures of 4 MiB just built, and one of 65,535 pictures of 16 KiB.
+extract_and_rebuild() {
+  local package=$1 name=$2
+  compare "extract of $name" 'rm -rf x copy.zmr' \
+          "$zmrpack extract $package -d x" "cat $package >copy.zmr"
+  rm -f copy.zmr
+  compare "build --manifest of $name" 'rm -f again.zmr x.cat' \
+          "$zmrpack build --manifest x/manifest.json -o again.zmr" "cat x/*.wlt >x.cat"
+  cmp "$package" again.zmr || { echo "build --manifest of $name differs" >&2; exit 1; }
+  rm -rf x again.zmr x.cat
+}
+extract_and_rebuild out.zmr "1 GiB in 256 pictures"
+rm -f out.zmr
+perl -e '
+  my ($n, $size) = (65535, 16 << 10); my $offset = 32 + 16 * $n;
+  binmode STDOUT;
+  print pack("a4CCvVV", "WLTS", 1, 0, 0x8000, 0, $n);
+  print pack("vvVVV", $_, 0x807F, $_, $offset + $_ * $size, $size) for 0 .. $n - 1;
+  print "Korvel\xAE ZMR File";
+  my $data = join "", map { chr(int(rand(256))) } 1 .. $size;
+  print $data for 1 .. $n;' >small.zmr
+extract_and_rebuild small.zmr "1 GiB in 65,535 pictures"
+rm -f small.zmr
 
 # A valid package of N pictures of one byte each, written by perl: header, table, author,
 # data.
@@ -85,4 +135,6 @@ for count in 1000 4194304; do
   read -r cat_s cat_kib < <(median <"cat$count.times")
   echo "list of $count pictures: ${list_s} s, peak ${list_kib} KiB;" \
        "cat of the file to /dev/null ${cat_s} s, peak ${cat_kib} KiB"
+  compare "list --json of $count pictures" ':' "$zmrpack list --json list$count.zmr >/dev/null" \
+          "cat list$count.zmr >/dev/null"
 done
