@@ -130,18 +130,20 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
 }
 
 // The offsets a listing states, against those of the package being built.
-void checkListedOffsets(const PackageDescription &package, std::vector<TPictureEntry> entries)
+void checkListedOffsets(const PackageDescription &package,
+                        const std::vector<TPictureEntry> &entries)
 {
-    StorePackageOffsets(std::uint32_t(entries.size()), entries);
+    qint64 offset = PackageDataStart(std::uint32_t(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
-        if (listed && *listed != entries[i].Offset) {
+        if (listed && *listed != offset) {
             failListed(package, i, ManifestKey::Offset,
                        QStringLiteral("%1, but the picture's data starts at byte %2 of the "
                                       "package")
                            .arg(*listed)
-                           .arg(entries[i].Offset));
+                           .arg(offset));
         }
+        offset += entries[i].Size;
     }
 }
 
