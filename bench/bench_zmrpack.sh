@@ -42,16 +42,22 @@ ratio() {
 }
 
 # A zmrpack command against a cat command, given as the strings $3 and $4, ROUNDS times each,
-# side by side; $1 names the figure, $2 is run before each round to remove the last round's
-# outputs. Prints the medians and their ratio; the last round's outputs stay.
+# side by side, which one first taking turns; $1 names the figure, $2 is run before each round
+# to remove the last round's outputs. Prints the medians and their ratio; the last round's
+# outputs stay.
 compare() {
   local name=$1 reset=$2 ours=$3 theirs=$4
   : >ours.times
   : >cat.times
   for ((r = 0; r < rounds; r++)); do
     eval "$reset"
-    measure /dev/null bash -c "$ours" >>ours.times
-    measure /dev/null bash -c "$theirs" >>cat.times
+    if ((r % 2 == 0)); then
+      measure /dev/null bash -c "$ours" >>ours.times
+      measure /dev/null bash -c "$theirs" >>cat.times
+    else
+      measure /dev/null bash -c "$theirs" >>cat.times
+      measure /dev/null bash -c "$ours" >>ours.times
+    fi
   done
   read -r ours_s ours_kib < <(median <ours.times)
   read -r cat_s cat_kib < <(median <cat.times)
