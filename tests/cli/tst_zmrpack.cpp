@@ -749,8 +749,10 @@ void TestZmrpack::helpAndVersion_data()
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{"zmrpack 0.9\n"}
                                << true;
     QTest::newRow("-v") << QStringList{"-v"} << QStringList{"zmrpack 0.9\n"} << true;
-    const QStringList mainHelp{"Usage: zmrpack COMMAND", "build  Build a package",
-                               "list   Check a package file", "-v, --version"};
+    const QStringList mainHelp{"Usage: zmrpack COMMAND", "build    Build a package",
+                               "list     Check a package file",
+                               "extract  Write a package's pictures as patch files",
+                               "-v, --version"};
     QTest::newRow("--help") << QStringList{"--help"} << mainHelp << false;
     QTest::newRow("-h") << QStringList{"-h"} << mainHelp << false;
     QTest::newRow("build --help")
@@ -763,7 +765,13 @@ void TestZmrpack::helpAndVersion_data()
         << QStringList{"build", "-h", "a.wlt"} << QStringList{"Usage: zmrpack build"} << false;
     QTest::newRow("list --help")
         << QStringList{"list", "--help"}
-        << QStringList{"Usage: zmrpack list [options] PACKAGE.zmr", "PIT data  the PIT data"}
+        << QStringList{"Usage: zmrpack list [options] PACKAGE.zmr", "PIT data  the PIT data",
+                       "--json"}
+        << false;
+    QTest::newRow("extract --help")
+        << QStringList{"extract", "--help"}
+        << QStringList{"Usage: zmrpack extract -d DIR [options] PACKAGE.zmr",
+                       "-d, --directory <DIR>", "-f, --force", "0001-080F.wlt"}
         << false;
 }
 
