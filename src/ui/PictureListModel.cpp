@@ -1,5 +1,7 @@
 #include "PictureListModel.h"
 
+#include "PackageLayout.h"
+
 namespace {
 
 constexpr Qt::Alignment CellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -24,26 +26,26 @@ void PictureListModel::rebuild(const TGraphicPack *pack)
             pack->GetItem(i, snapshot[i]);
     }
     beginResetModel();
-    m_entries.swap(snapshot);
+    FEntries.swap(snapshot);
     endResetModel();
 }
 
 void PictureListModel::setRowIcon(const QIcon &icon)
 {
-    m_rowIcon = icon;
-    if (!m_entries.empty())
+    FRowIcon = icon;
+    if (!FEntries.empty())
         emit dataChanged(index(0, PicNoColumn), index(rowCount() - 1, PicNoColumn),
                          {Qt::DecorationRole});
 }
 
 QString PictureListModel::picNoText(std::uint16_t picNo)
 {
-    return upperHex(picNo, 4);
+    return upperHex(picNo, PictureNumberDigits);
 }
 
 QString PictureListModel::pitDataText(std::uint32_t pitData)
 {
-    return upperHex(SwapHalves(pitData), 8);
+    return upperHex(SwapHalves(pitData), PitDataDigits);
 }
 
 QString PictureListModel::sizeText(std::uint32_t size)
@@ -55,13 +57,13 @@ void PictureListModel::setRow(int row, const TPictureEntry &entry)
 {
     if (row < 0 || row >= rowCount())
         return;
-    m_entries[std::size_t(row)] = entry;
+    FEntries[std::size_t(row)] = entry;
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::DisplayRole});
 }
 
 int PictureListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : int(FEntries.size());
 }
 
 int PictureListModel::columnCount(const QModelIndex &parent) const
@@ -95,10 +97,10 @@ QVariant PictureListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(m_entries[std::size_t(index.row())], index.column());
+        return cellText(FEntries[std::size_t(index.row())], index.column());
     case Qt::DecorationRole:
-        if (index.column() == PicNoColumn && !m_rowIcon.isNull())
-            return m_rowIcon;
+        if (index.column() == PicNoColumn && !FRowIcon.isNull())
+            return FRowIcon;
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(CellAlignment);

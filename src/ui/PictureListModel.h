@@ -44,6 +44,6 @@ private:
     bool isCell(const QModelIndex &index) const;
     QString cellText(const TPictureEntry &entry, int column) const;
 
-    std::vector<TPictureEntry> m_entries;
-    QIcon m_rowIcon;
+    std::vector<TPictureEntry> FEntries;
+    QIcon FRowIcon;
 };

@@ -7,6 +7,7 @@
 
 #include "CodePageValidator.h"
 #include "FocusExit.h"
+#include "PackageLayout.h"
 #include "PictureListModel.h"
 #include "PictureNumber.h"
 #include "StringTable.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int ProfileItemHeight = 13;
-constexpr const char *AuthorCodePage = "windows-1251";
 
 } // namespace
 
