@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -47,7 +48,7 @@ TPictureEntry entryFromHeader(const char *header, qint64 dataLength)
 TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length)
 {
     if (length < PatchHeaderSize)
-        throw EReadError();
+        throw EReadError(streamFileName(stream));
     if (length - PatchHeaderSize > MaxPictureSize)
         refuseTooLarge(length - PatchHeaderSize);
     char header[PatchHeaderSize];
@@ -66,8 +67,10 @@ TPatchHeader PatchHeader(const TPictureEntry &entry)
 void OpenPatchFile(QFile &file, const QString &fileName)
 {
     file.setFileName(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName);
+    if (QFileInfo(fileName).isDir())
+        throw EFOpenError(fileName, systemErrorText(EISDIR));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, file.errorString());
 }
 
 StreamedPatch ReadStreamedPatch(QIODevice &stream)

@@ -7,21 +7,41 @@ Exception::Exception(QString message)
 {
 }
 
-EFCreateError::EFCreateError(const QString &fileName)
-    : Exception(QStringLiteral("Cannot create file %1").arg(fileName))
+EStreamError::EStreamError(QString message, QString fileName, QString reason)
+    : Exception(std::move(message)), FFileName(std::move(fileName)), FReason(std::move(reason))
 {
 }
 
-EFOpenError::EFOpenError(const QString &fileName)
-    : Exception(QStringLiteral("Cannot open file %1").arg(fileName))
+EFCreateError::EFCreateError(const QString &fileName, const QString &reason)
+    : EStreamError(QStringLiteral("Cannot create file %1").arg(fileName), fileName, reason)
 {
 }
 
-EReadError::EReadError() : Exception(QStringLiteral("Stream read error")) {}
+EFOpenError::EFOpenError(const QString &fileName, const QString &reason)
+    : EStreamError(QStringLiteral("Cannot open file %1").arg(fileName), fileName, reason)
+{
+}
 
-EWriteError::EWriteError() : Exception(QStringLiteral("Stream write error")) {}
+EReadError::EReadError() : EReadError(QString()) {}
+
+EReadError::EReadError(const QString &fileName, const QString &reason)
+    : EStreamError(QStringLiteral("Stream read error"), fileName, reason)
+{
+}
+
+EWriteError::EWriteError() : EWriteError(QString()) {}
+
+EWriteError::EWriteError(const QString &fileName, const QString &reason)
+    : EStreamError(QStringLiteral("Stream write error"), fileName, reason)
+{
+}
 
 EConvertError::EConvertError(const QString &text)
     : Exception(QStringLiteral("'%1' is not a valid integer value").arg(text))
 {
+}
+
+QString systemErrorText(int errorNumber)
+{
+    return qt_error_string(errorNumber);
 }

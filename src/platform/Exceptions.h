@@ -20,32 +20,52 @@ private:
     std::string FUtf8Message;
 };
 
-// A file that cannot be created or replaced: "Cannot create file %s".
-class EFCreateError : public Exception
+// A failure of a file or a stream. Besides the message, which stays the class library's own
+// text, it may tell the file concerned and the system's reason in the system's own words
+// ("No space left on device"), for a caller that shows them apart. Both are empty when not
+// known.
+class EStreamError : public Exception
 {
 public:
-    explicit EFCreateError(const QString &fileName);
+    const QString &FileName() const noexcept { return FFileName; }
+    const QString &Reason() const noexcept { return FReason; }
+
+protected:
+    EStreamError(QString message, QString fileName, QString reason);
+
+private:
+    QString FFileName;
+    QString FReason;
+};
+
+// A file that cannot be created or replaced: "Cannot create file %s".
+class EFCreateError : public EStreamError
+{
+public:
+    explicit EFCreateError(const QString &fileName, const QString &reason = QString());
 };
 
 // A file that cannot be opened for reading: "Cannot open file %s".
-class EFOpenError : public Exception
+class EFOpenError : public EStreamError
 {
 public:
-    explicit EFOpenError(const QString &fileName);
+    explicit EFOpenError(const QString &fileName, const QString &reason = QString());
 };
 
 // A stream that delivers fewer bytes than asked for: "Stream read error".
-class EReadError : public Exception
+class EReadError : public EStreamError
 {
 public:
     EReadError();
+    explicit EReadError(const QString &fileName, const QString &reason = QString());
 };
 
 // A stream that does not take all the bytes given to it: "Stream write error".
-class EWriteError : public Exception
+class EWriteError : public EStreamError
 {
 public:
     EWriteError();
+    explicit EWriteError(const QString &fileName, const QString &reason = QString());
 };
 
 // Text that is not an integer: "'%s' is not a valid integer value".
@@ -54,3 +74,6 @@ class EConvertError : public Exception
 public:
     explicit EConvertError(const QString &text);
 };
+
+// The system's words for an error number (errno), as Qt words them in its own file errors.
+QString systemErrorText(int errorNumber);

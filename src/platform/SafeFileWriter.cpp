@@ -1,6 +1,8 @@
 #include "SafeFileWriter.h"
 
 #include "Exceptions.h"
+#include "Streams.h"
+#include "SystemIo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +25,17 @@ namespace {
 constexpr std::size_t BufferSize = 1 << 20;
 constexpr qint64 CopyChunk = qint64(1) << 30;  // the most one system call is asked to move
 
+// The folder whose entry a commit changes: that of the file a symbolic link leads to, found
+// the way QSaveFile finds it.
+QString replacedFolder(const QString &fileName)
+{
+    QFileInfo file(fileName);
+    int depthLeft = 127;
+    for (; depthLeft > 0 && file.isSymLink(); --depthLeft)
+        file.setFile(file.symLinkTarget());
+    return (depthLeft > 0 ? file : QFileInfo(fileName)).absolutePath();
+}
+
 #ifdef Q_OS_UNIX
 // Errors that come from the output's side of a copy rather than from the source.
 bool isWriteSideError(int error)
@@ -33,7 +46,8 @@ bool isWriteSideError(int error)
 
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const QString &fileName) : FFile(fileName)
+SafeFileWriter::SafeFileWriter(const QString &fileName)
+    : FName(fileName), FFolder(replacedFolder(fileName)), FFile(fileName)
 {
 #ifdef Q_OS_UNIX
     struct stat target {};
@@ -49,7 +63,7 @@ SafeFileWriter::SafeFileWriter(const QString &fileName) : FFile(fileName)
         throw EFCreateError(fileName);
 #endif
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(fileName);
+        throw EFCreateError(fileName, FFile.errorString());
     // Not zero-filled: a writer per small file must not cost a megabyte of clearing.
     FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
 }
@@ -81,20 +95,17 @@ void SafeFileWriter::flushBuffer()
 void SafeFileWriter::writeThrough(const char *data, qint64 length)
 {
 #ifdef Q_OS_UNIX
-    const int fd = FFile.handle();
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, std::size_t(std::min(length, CopyChunk)));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw EWriteError();
-        data += written;
-        length -= written;
-    }
+    if (!writeFully(FFile.handle(), data, length))
+        failWrite(systemErrorText(errno));
 #else
     if (FFile.write(data, length) != length)
-        throw EWriteError();
+        failWrite(FFile.errorString());
 #endif
+}
+
+void SafeFileWriter::failWrite(const QString &reason) const
+{
+    throw EWriteError(FName, reason);
 }
 
 void SafeFileWriter::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
@@ -105,15 +116,15 @@ void SafeFileWriter::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
 }
 
 // Copies as much as the kernel will copy file to file (copy_file_range, then sendfile) and
-// returns how much that was; what is left, if anything, is for copyByReading.
+// returns how much that was; what is left, if anything, is for copyByReading, which also
+// tells a source that ended early.
 qint64 SafeFileWriter::copyByKernel(QFileDevice &source, qint64 offset, qint64 length)
 {
 #ifdef Q_OS_LINUX
     const int in = source.handle();
     const int out = FFile.handle();
     off_t position = offset;
-    bool kernelCopies = true;
-    while (kernelCopies && position < offset + length) {
+    while (position < offset + length) {
         const std::size_t chunk = std::size_t(std::min(offset + length - position, CopyChunk));
         ssize_t copied = ::copy_file_range(in, &position, out, nullptr, chunk, 0);
         if (copied < 0 && errno != EINTR && !isWriteSideError(errno))
@@ -121,11 +132,9 @@ qint64 SafeFileWriter::copyByKernel(QFileDevice &source, qint64 offset, qint64 l
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && isWriteSideError(errno))
-            throw EWriteError();
-        if (copied == 0)
-            throw EReadError();  // the source ended early
-        if (copied < 0)
-            kernelCopies = false;  // neither call works between these two files
+            failWrite(systemErrorText(errno));
+        if (copied <= 0)
+            break;  // the source's end, or neither call works between these two files
     }
     return position - offset;
 #else
@@ -138,16 +147,12 @@ qint64 SafeFileWriter::copyByKernel(QFileDevice &source, qint64 offset, qint64 l
 
 void SafeFileWriter::copyByReading(QFileDevice &source, qint64 offset, qint64 length)
 {
-    if (length <= 0)
-        return;
-    if (!source.seek(offset))
-        throw EReadError();
     while (length > 0) {
-        const qint64 got = source.read(FBuffer.get(), std::min<qint64>(length, BufferSize));
-        if (got <= 0)
-            throw EReadError();
-        writeThrough(FBuffer.get(), got);
-        length -= got;
+        const qint64 part = std::min<qint64>(length, qint64(BufferSize));
+        readBufferAt(source, offset, FBuffer.get(), part);
+        writeThrough(FBuffer.get(), part);
+        offset += part;
+        length -= part;
     }
 }
 
@@ -162,7 +167,7 @@ void SafeFileWriter::keepOwnership()
     if (::fchown(fd, FReplaced->owner, FReplaced->group) != 0)
         (void)::fchown(fd, uid_t(-1), FReplaced->group);
     if (::fchmod(fd, FReplaced->mode) != 0)
-        throw EWriteError();
+        failWrite(systemErrorText(errno));
 #endif
 }
 
@@ -173,11 +178,17 @@ void SafeFileWriter::commit()
 #ifdef Q_OS_UNIX
     // QSaveFile syncs too but does not report a failed sync; a file the disk did not take
     // must not replace the target.
-    if (::fdatasync(FFile.handle()) != 0 && errno != EINVAL)
-        throw EWriteError();
+    if (!syncData(FFile.handle()))
+        failWrite(systemErrorText(errno));
 #endif
     if (!FFile.commit())
-        throw EWriteError();
+        failWrite(FFile.errorString());
+#ifdef Q_OS_UNIX
+    // The new name is on the disk only once its folder is: until then a power cut may bring
+    // back the old file, or no file, although the save was reported done.
+    if (!syncFolder(QFile::encodeName(FFolder)))
+        failWrite(systemErrorText(errno));
+#endif
 }
 
 void SafeFileWriter::cancel()

@@ -2,7 +2,8 @@
 
 // Writes a file through a temporary file beside it that takes the target's place only once
 // the whole file has been written and synced to the disk: a failed or cancelled write leaves
-// the target exactly as it was.
+// the target exactly as it was. A commit returns once the new file and its name in the
+// folder are on the disk.
 //
 // A target that exists and is not a regular file (a FIFO, a device node, a socket) is refused
 // before anything is written; a symbolic link is written through to the file it names. A
@@ -22,7 +23,8 @@ class SafeFileWriter
 {
 public:
     // Opens the temporary file; raises EFCreateError when the target cannot be created or
-    // must not be replaced.
+    // must not be replaced. Errors name the target as given here and, where the system
+    // gave one, its reason.
     explicit SafeFileWriter(const QString &fileName);
     // Discards the temporary file unless it was committed.
     ~SafeFileWriter();
@@ -36,7 +38,9 @@ public:
     // them file to file where it can. A source that ends early raises EReadError, a failed
     // write EWriteError.
     void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
-    // Puts the written file in place of the target; raises EWriteError.
+    // Puts the written file in place of the target and syncs its folder; raises EWriteError.
+    // When only the folder's sync fails, the target already holds the new file, but it is
+    // not known to survive a power cut.
     void commit();
     // Discards the temporary file; the target stays as it was.
     void cancel();
@@ -49,12 +53,15 @@ private:
         unsigned mode;
     };
 
+    [[noreturn]] void failWrite(const QString &reason) const;
     void flushBuffer();
     void writeThrough(const char *data, qint64 length);
     qint64 copyByKernel(QFileDevice &source, qint64 offset, qint64 length);
     void copyByReading(QFileDevice &source, qint64 offset, qint64 length);
     void keepOwnership();
 
+    QString FName;
+    QString FFolder;
     QSaveFile FFile;
     std::unique_ptr<char[]> FBuffer;
     std::size_t FBuffered = 0;

@@ -1,14 +1,27 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QByteArray;
 
 class QIODevice;
 
+// A file (a QFileDevice with a system handle) is read through its handle, with reads that a
+// signal interrupts made again, rather than through QIODevice::read, which gives up on them.
+// A file that can seek is read at its position (pread) and then moved on through Qt, so the
+// stream's position stays right; a pipe or a device read here must be read with nothing
+// else. A failure raises EReadError with the file's name and the system's reason.
+
 // Reads exactly `length` bytes into `target`; a stream that delivers fewer raises the stream
 // read error (EReadError).
 void ReadBuffer(QIODevice &stream, void *target, qint64 length);
+// Reads exactly `length` bytes from the stream's byte `offset` on, leaving its position as
+// it was.
+void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length);
+// Moves the stream to its byte `position`; raises EReadError when it cannot. (Qt still
+// warns of a failed seek; zmrpack keeps Qt's warnings to itself.)
+void seekStream(QIODevice &stream, qint64 position);
 // Writes exactly `length` bytes from `source`; a stream that takes fewer raises the stream
 // write error (EWriteError).
 void WriteBuffer(QIODevice &stream, const void *source, qint64 length);
@@ -17,3 +30,10 @@ void WriteBuffer(QIODevice &stream, const void *source, qint64 length);
 // a source that never ends costs `limit` bytes of memory and no more. A failed read raises
 // EReadError.
 bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit);
+
+// The stream's length; raises EReadError when the system cannot tell it (QIODevice::size()
+// would say 0).
+qint64 streamSize(QIODevice &stream);
+
+// The name of the file behind the stream; empty for a stream that is not a file.
+QString streamFileName(const QIODevice &stream);
