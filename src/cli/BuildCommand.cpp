@@ -35,9 +35,13 @@ void onFile(const QString &fileName, Step step, bool writeErrorsAreMine = true)
     } catch (const FileNamedError &) {
         throw;
     } catch (const EWriteError &error) {
-        if (!writeErrorsAreMine)
+        if (!writeErrorsAreMine || !error.FileName().isEmpty())
             throw;
-        throw FileNamedError(QStringLiteral("%1: %2").arg(fileName, error.Message()));
+        throw EWriteError(fileName, error.Reason());
+    } catch (const EReadError &error) {
+        if (!error.FileName().isEmpty())
+            throw;
+        throw EReadError(fileName, error.Reason());
     } catch (const Exception &error) {
         throw FileNamedError(QStringLiteral("%1: %2").arg(fileName, error.Message()));
     }

@@ -3,26 +3,40 @@
 #include "Exceptions.h"
 #include "Hex.h"
 
+#include "SystemIo.h"
+
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 [[noreturn]] void failOutput(int error)
 {
-    throw Exception(QStringLiteral("cannot write to standard output: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(error))));
+    throw Exception(
+        QStringLiteral("cannot write to standard output: %1").arg(systemErrorText(error)));
+}
+
+// Writes all the bytes to a standard stream, the system call made again when a signal
+// interrupts it and continued after a short write; returns 0 or the error number.
+int writeStandard(FILE *stream, QByteArrayView bytes)
+{
+#ifdef Q_OS_UNIX
+    return writeFully(fileno(stream), bytes.data(), bytes.size()) ? 0 : errno;
+#else
+    errno = 0;
+    const std::size_t written = std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stream);
+    if (written != std::size_t(bytes.size()) || std::fflush(stream) != 0 || std::ferror(stream))
+        return errno != 0 ? errno : EIO;
+    return 0;
+#endif
 }
 
 } // namespace
 
 void writeOutBytes(QByteArrayView bytes)
 {
-    errno = 0;
-    const std::size_t written = std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stdout);
-    if (written != std::size_t(bytes.size()) || std::fflush(stdout) != 0 || std::ferror(stdout))
-        failOutput(errno != 0 ? errno : EIO);
+    if (const int error = writeStandard(stdout, bytes); error != 0)
+        failOutput(error);
 }
 
 void writeOut(const QString &text)
@@ -32,9 +46,7 @@ void writeOut(const QString &text)
 
 void writeError(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    (void)writeStandard(stderr, text.toUtf8());
 }
 
 QString messageForConsole(const QString &message)
@@ -45,13 +57,29 @@ QString messageForConsole(const QString &message)
     return text;
 }
 
+QString failureText(const Exception &error)
+{
+    const auto *streamError = dynamic_cast<const EStreamError *>(&error);
+    if (!streamError)
+        return error.Message();
+    // "Cannot create file %s" and "Cannot open file %s" name their file already.
+    const bool namesItsFile = dynamic_cast<const EFCreateError *>(&error)
+                              || dynamic_cast<const EFOpenError *>(&error);
+    QString text = error.Message();
+    if (!namesItsFile && !streamError->FileName().isEmpty())
+        text = streamError->FileName() + QLatin1String(": ") + text;
+    if (!streamError->Reason().isEmpty())
+        text += QLatin1String(": ") + streamError->Reason();
+    return text;
+}
+
 QString escapeControls(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar character : text) {
         const char16_t code = character.unicode();
-        if (code < 0x20 || code == 0x7F)
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
             escaped += QLatin1String("\\x") + hexDigits(code, 2);
         else
             escaped += character;

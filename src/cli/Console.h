@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Exceptions.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -15,6 +17,13 @@ void writeError(const QString &text);
 // text with a bare carriage return, which would make the terminal overwrite the prefix.
 QString messageForConsole(const QString &message);
 
-// Text read from a file, made safe to print: control characters (below U+0020, and U+007F)
-// become \xHH, so that a file cannot fake lines of output or send terminal commands.
+// The text of a failure as zmrpack reports it: a file or stream error names its file and ends
+// with the system's reason, as in "OUT.zmr: Stream write error: No space left on device".
+QString failureText(const Exception &error);
+
+// Text read from a file, made safe to print: control characters (below U+0020, U+007F and the
+// C1 controls U+0080 to U+009F) become \xHH, so that a file cannot fake lines of output or
+// send terminal commands. Text decoded from code page 1251 meets a C1 control only for the
+// byte 0x98, which the code page leaves unassigned and which decodes to U+0098: HH is then
+// the stored byte.
 QString escapeControls(const QString &text);

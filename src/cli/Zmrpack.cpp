@@ -85,7 +85,7 @@ int runZmrpack(const QList<QByteArray> &arguments)
         reportError(error.Message());
         return ExitWrongCommand;
     } catch (const Exception &error) {
-        reportError(error.Message());
+        reportError(failureText(error));
     } catch (const std::bad_alloc &) {
         reportError(QStringLiteral("out of memory"));
     }

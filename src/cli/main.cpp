@@ -1,10 +1,24 @@
 // zmrpack: builds and lists picture packages from the command line.
 
+#include "Console.h"
 #include "Zmrpack.h"
 
 #include <QCoreApplication>
 
 #include <csignal>
+
+namespace {
+
+// zmrpack reports every failure itself, once, in its own words. Qt's warnings would repeat a
+// failure in Qt's words ("QFile::at: Cannot set file position 0") or tell of one that does
+// not matter, such as a failed seek in the bookkeeping of a save file about to be renamed.
+void dropQtWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        writeError(QStringLiteral("zmrpack: %1\n").arg(message));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +27,7 @@ int main(int argc, char *argv[])
     // ending the program silently.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    qInstallMessageHandler(dropQtWarnings);
     QCoreApplication application(argc, argv);
     QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)

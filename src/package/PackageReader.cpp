@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -22,31 +23,27 @@ QString spacedHex(const std::array<char, 4> &bytes)
 
 PackageReader::PackageReader(const QString &fileName) : FFile(fileName), FName(fileName)
 {
-    if (QFileInfo(fileName).isDir() || !FFile.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName);
-    FLength = FFile.size();
+    if (QFileInfo(fileName).isDir())
+        throw EFOpenError(fileName, systemErrorText(EISDIR));
+    if (!FFile.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, FFile.errorString());
+    FLength = streamSize(FFile);
     if (FLength < EmptyPackageSize) {
         fail(QStringLiteral("%1 bytes long, shorter than the %2 bytes of a package without "
                             "pictures")
                  .arg(FLength)
                  .arg(EmptyPackageSize));
     }
-    read(&FHeader, sizeof FHeader);
+    readBufferAt(FFile, 0, &FHeader, sizeof FHeader);
     checkHeader();
     // The count has been checked against the file's length: the author block is in the file.
-    if (!FFile.seek(PackageRecordSize * (qint64(FHeader.Count) + 1)))
-        throw EReadError();
-    read(FAuthor.data(), qint64(FAuthor.size()));
+    readBufferAt(FFile, PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(),
+                 qint64(FAuthor.size()));
 }
 
 void PackageReader::fail(const QString &fault) const
 {
     throw PackageLayoutError(FName + QLatin1String(": ") + fault);
-}
-
-void PackageReader::read(void *target, qint64 length)
-{
-    ReadBuffer(FFile, target, length);
 }
 
 void PackageReader::checkHeader() const
@@ -100,9 +97,8 @@ void PackageReader::readEntries(
     qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
-        if (!FFile.seek(PackageRecordSize * qint64(first + 1)))
-            throw EReadError();
-        read(part.data(), qint64(part.size_bytes()));
+        readBufferAt(FFile, PackageRecordSize * qint64(first + 1), part.data(),
+                     qint64(part.size_bytes()));
         for (std::size_t i = 0; i < part.size(); ++i)
             checkEntry(first + i, part[i], expectedOffset);
         visit(part);

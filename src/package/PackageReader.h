@@ -43,7 +43,6 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &fault) const;
-    void read(void *target, qint64 length);
     void checkHeader() const;
     void checkEntry(std::size_t index, const TPictureEntry &entry, qint64 &expectedOffset) const;
 

@@ -543,7 +543,8 @@ void TestZmrpack::buildReportsUnwritableTarget()
     const Run run = zmrpack({"build", "-o", "no-such-folder/out.zmr", "a.wlt"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("zmrpack: Cannot create file no-such-folder/out.zmr\n"));
+    QCOMPARE(run.err, QByteArray("zmrpack: Cannot create file no-such-folder/out.zmr: No such "
+                                 "file or directory\n"));
 }
 
 void TestZmrpack::listShowsTheWorkedExample()
@@ -901,8 +902,9 @@ void TestZmrpack::fullDiskFailsTheBuild_data()
     QTest::newRow("within the entry table") << 100 << 40;
 }
 
-// The disk fills up part-way (a cap on the size of the files zmrpack writes): the error
-// names the package, and the package that was there stays.
+// The disk fills up part-way (a cap on the size of the files zmrpack writes, which fails the
+// write with EFBIG): the error names the package and the system's reason, and the package
+// that was there stays.
 void TestZmrpack::fullDiskFailsTheBuild()
 {
 #ifdef Q_OS_UNIX
@@ -916,7 +918,7 @@ void TestZmrpack::fullDiskFailsTheBuild()
     const Run run = zmrpack({"build", "-o", "out.zmr", "big.wlt", "big.wlt"}, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("zmrpack: out.zmr: Stream write error\n"));
+    QCOMPARE(run.err, QByteArray("zmrpack: out.zmr: Stream write error: File too large\n"));
     QVERIFY(readFile("out.zmr") == WorkedExample);
     QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
                                           | QDir::NoDotAndDotDot),
