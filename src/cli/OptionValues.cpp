@@ -1,10 +1,11 @@
 #include "OptionValues.h"
 
+#include "CodePage.h"
+#include "Console.h"
 #include "Hex.h"
 #include "PackageLayout.h"
 
 #include <QRegularExpression>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -20,21 +21,6 @@ std::uint8_t parseVersionPart(const QString &digits, const QString &text,
             QStringLiteral("%1 \"%2\": each part must be 0 to 255").arg(subject, text));
     }
     return std::uint8_t(value);
-}
-
-// The first character that code page 1251 cannot hold, or an empty text when all fit.
-QString firstUnencodable(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        QStringEncoder encoder(AuthorCodePage);
-        (void)QByteArray(encoder.encode(character));
-        if (encoder.hasError())
-            return character;
-        i += length;
-    }
-    return {};
 }
 
 } // namespace
@@ -94,16 +80,18 @@ QString activityWordFault(qulonglong value)
 
 TAuthorBlock encodeAuthor(const QString &text, const QString &subject)
 {
-    if (const QString character = firstUnencodable(text); !character.isEmpty()) {
+    // The text is shown with its control characters escaped: it goes to a terminal.
+    if (const QString character = firstCharacterNotIn(AuthorCodePage, text);
+        !character.isEmpty()) {
         throw Exception(QStringLiteral("%1 \"%2\": the character \"%3\" (U+%4) does not "
                                        "exist in code page 1251")
-                            .arg(subject, text, character,
+                            .arg(subject, escapeControls(text), escapeControls(character),
                                  hexDigits(character.toUcs4().value(0), 4)));
     }
     // Each character that code page 1251 holds is one byte.
     if (text.size() > qsizetype(TAuthorBlock().size())) {
         throw Exception(QStringLiteral("%1 \"%2\" has %3 characters, at most %4 fit")
-                            .arg(subject, text)
+                            .arg(subject, escapeControls(text))
                             .arg(text.size())
                             .arg(TAuthorBlock().size()));
     }

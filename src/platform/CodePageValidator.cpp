@@ -1,6 +1,6 @@
 #include "CodePageValidator.h"
 
-#include <QStringEncoder>
+#include "CodePage.h"
 
 CodePageValidator::CodePageValidator(const char *codePage, QObject *parent)
     : QValidator(parent), FCodePage(codePage)
@@ -9,7 +9,5 @@ CodePageValidator::CodePageValidator(const char *codePage, QObject *parent)
 
 QValidator::State CodePageValidator::validate(QString &input, int & /*pos*/) const
 {
-    QStringEncoder encoder(FCodePage.constData());
-    (void)QByteArray(encoder.encode(input));
-    return encoder.isValid() && !encoder.hasError() ? Acceptable : Invalid;
+    return firstCharacterNotIn(FCodePage.constData(), input).isEmpty() ? Acceptable : Invalid;
 }

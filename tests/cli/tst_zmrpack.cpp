@@ -468,6 +468,14 @@ void TestZmrpack::failedBuildLeavesTargetAlone_data()
         << "the character \"Ω\" (U+03A9) does not exist in code page 1251";
     QTest::newRow("author with a character beyond 16 bits")
         << QStringList{"--author", "ok 😀"} + patch << 1 << "(U+1F600) does not exist";
+    // Qt's converter would store U+0098 as the byte 0x98, which the code page leaves
+    // unassigned; the message shows the control escaped.
+    QTest::newRow("author with a C1 control")
+        << QStringList{"--author", QStringLiteral("ab\u0098c")} + patch << 1
+        << "author \"ab\\x98c\": the character \"\\x98\" (U+0098) does not exist";
+    QTest::newRow("author with the C1 control CSI")
+        << QStringList{"--author", QStringLiteral("\u009B31m")} + patch << 1
+        << "the character \"\\x9B\" (U+009B) does not exist";
 
     const QString badVersion = "is not of the form MAJOR.MINOR";
     const QString versionRange = "each part must be 0 to 255";
@@ -1098,6 +1106,11 @@ void TestZmrpack::listEscapesControlBytesOfTheAuthor_data()
     QTest::newRow("bell, tab, carriage return, delete")
         << QByteArray("\a\t\r\x7F" "abc\0\0\0\0\0\0\0\0\0", 16)
         << QByteArray("\\x07\\x09\\x0D\\x7Fabc");
+    QTest::newRow("0x98, the byte code page 1251 leaves unassigned")
+        << QByteArray("A\x98[31mB\0\0\0\0\0\0\0\0\0\0", 16) << QByteArray("A\\x98[31mB");
+    QTest::newRow("0x9B, a sign in code page 1251, not a CSI")
+        << QByteArray("\x9B\x80\x9F\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)
+        << QByteArray("\xE2\x80\xBA\xD0\x82\xD1\x9F");
     QTest::newRow("first and last control bytes kept apart from text")
         << QByteArray("\x01\x1F \xC8\xE2\xE0\xED \\x41\0\0\0\0", 16)
         << QByteArray("\\x01\\x1F Иван \\x41");

@@ -322,6 +322,7 @@ private slots:
         QTest::newRow("umlaut refused") << QStringLiteral("aäb") << QStringLiteral("ab");
         QTest::newRow("CJK refused") << QStringLiteral("中x") << QStringLiteral("x");
         QTest::newRow("outside the BMP refused") << QStringLiteral("a😀b") << QStringLiteral("ab");
+        QTest::newRow("C1 control refused") << QStringLiteral("a\u0098b") << QStringLiteral("ab");
     }
     void codePage()
     {

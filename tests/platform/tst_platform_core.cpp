@@ -3,6 +3,11 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::shared_ptr<EStreamError>)
+
 class TestPlatformCore : public QObject
 {
     Q_OBJECT
@@ -48,6 +53,41 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, expected);
         QCOMPARE(message, expected);
+    }
+
+    // The file and the reason stand apart from the message, which stays the same text.
+    void streamErrorsTellFileAndReasonApart_data()
+    {
+        QTest::addColumn<std::shared_ptr<EStreamError>>("error");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("reason");
+        const QString full = systemErrorText(ENOSPC);
+        const QString missing = systemErrorText(ENOENT);
+        QTest::newRow("write, full disk")
+            << std::shared_ptr<EStreamError>(new EWriteError("out.zmr", full))
+            << "Stream write error" << "out.zmr" << "No space left on device";
+        QTest::newRow("write, nothing known")
+            << std::shared_ptr<EStreamError>(new EWriteError) << "Stream write error"
+            << QString() << QString();
+        QTest::newRow("read, file ended early")
+            << std::shared_ptr<EStreamError>(new EReadError("p.wlt")) << "Stream read error"
+            << "p.wlt" << QString();
+        QTest::newRow("create")
+            << std::shared_ptr<EStreamError>(new EFCreateError("a/b.zmr", missing))
+            << "Cannot create file a/b.zmr" << "a/b.zmr" << "No such file or directory";
+        QTest::newRow("open") << std::shared_ptr<EStreamError>(new EFOpenError("картинка.wlt"))
+                              << "Cannot open file картинка.wlt" << "картинка.wlt" << QString();
+    }
+    void streamErrorsTellFileAndReasonApart()
+    {
+        QFETCH(std::shared_ptr<EStreamError>, error);
+        QFETCH(QString, message);
+        QFETCH(QString, fileName);
+        QFETCH(QString, reason);
+        QCOMPARE(error->Message(), message);
+        QCOMPARE(error->FileName(), fileName);
+        QCOMPARE(error->Reason(), reason);
     }
 
     void whatIsTheMessageInUtf8()

@@ -1,0 +1,32 @@
+#include "CodePage.h"
+
+#include <QStringEncoder>
+
+namespace {
+
+bool isC1Control(const QString &character)
+{
+    return character.size() == 1 && character.at(0).unicode() >= 0x80
+           && character.at(0).unicode() <= 0x9F;
+}
+
+bool encodes(const char *codePage, const QString &character)
+{
+    QStringEncoder encoder(codePage);
+    (void)QByteArray(encoder.encode(character));
+    return encoder.isValid() && !encoder.hasError();
+}
+
+} // namespace
+
+QString firstCharacterNotIn(const char *codePage, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        if (isC1Control(character) || !encodes(codePage, character))
+            return character;
+        i += length;
+    }
+    return {};
+}
