@@ -113,8 +113,19 @@ void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length)
 
 void seekStream(QIODevice &stream, qint64 position)
 {
-    if (!stream.seek(position))
-        failRead(stream, qtReason(stream));
+    if (stream.seek(position))
+        return;
+#ifdef Q_OS_UNIX
+    // Qt warns of a failed seek before it words it, and the warning may change errno: the
+    // handle is moved here to learn the system's reason. Should that work, Qt is asked again.
+    if (const int fd = systemHandle(stream); fd >= 0) {
+        if (::lseek(fd, off_t(position), SEEK_SET) < 0)
+            failRead(stream, systemErrorText(errno));
+        if (stream.seek(position))
+            return;
+    }
+#endif
+    failRead(stream, qtReason(stream));
 }
 
 qint64 streamSize(QIODevice &stream)

@@ -19,8 +19,7 @@ void ReadBuffer(QIODevice &stream, void *target, qint64 length);
 // Reads exactly `length` bytes from the stream's byte `offset` on, leaving its position as
 // it was.
 void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length);
-// Moves the stream to its byte `position`; raises EReadError when it cannot. (Qt still
-// warns of a failed seek; zmrpack keeps Qt's warnings to itself.)
+// Moves the stream to its byte `position`; raises EReadError when it cannot.
 void seekStream(QIODevice &stream, qint64 position);
 // Writes exactly `length` bytes from `source`; a stream that takes fewer raises the stream
 // write error (EWriteError).
