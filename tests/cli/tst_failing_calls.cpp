@@ -1,0 +1,455 @@
+// zmrpack with its system calls failing one at a time (the preloaded FailingCalls library):
+// every occurrence of a call, with the errors a disk gives, interrupted, cut short or killed.
+// Whatever fails, zmrpack either finishes the exact package (or listing) or says why, and the
+// package that was there stays whole; a save reported done has synced its folder.
+
+#include <QDir>
+#include <QHash>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <tuple>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Run
+{
+    bool exited = false;  // false when killed
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QStringList trace;  // the calls that concerned the folder, when the run exited
+};
+
+// A picture patch of `size` bytes: a 32-byte header with the picture number, then data.
+QByteArray patchBytes(quint16 picNo, int size, char seed)
+{
+    QByteArray patch(size, '\0');
+    for (int i = 0; i < size; ++i)
+        patch[i] = char(seed + i * 13);
+    patch[16] = char(picNo & 0xFF);
+    patch[17] = char(picNo >> 8);
+    return patch;
+}
+
+QByteArray littleEndian(quint32 value, int width)
+{
+    QByteArray bytes;
+    for (int i = 0; i < width; ++i)
+        bytes += char(value >> (8 * i));
+    return bytes;
+}
+
+// The package of a new package's header and author built from these patches, laid out here.
+QByteArray packageOf(const QList<QByteArray> &patches)
+{
+    QByteArray table;
+    QByteArray data;
+    quint32 offset = 32 + 16 * quint32(patches.size());
+    for (const QByteArray &patch : patches) {
+        const quint32 size = quint32(patch.size() - 32);
+        table += patch.mid(16, 2) + littleEndian(0x807F, 2) + patch.mid(20, 4)
+                 + littleEndian(offset, 4) + littleEndian(size, 4);
+        offset += size;
+        data += patch.mid(32);
+    }
+    return "WLTS" + QByteArray::fromHex("01000000") + littleEndian(0, 4)
+           + littleEndian(quint32(patches.size()), 4) + table + "Korvel\xAE ZMR File" + data;
+}
+
+const QList<QByteArray> Patches = {patchBytes(5, 332, 'a'), patchBytes(7, 1536 * 1024, 'c')};
+const QStringList PatchNames = {"a.wlt", "c.wlt"};
+const QByteArray OldPackage = packageOf({patchBytes(1, 100, 'o')});
+constexpr mode_t ReplacedMode = 0640;
+
+// "EIO" and the like for the calls' errors, as the test rows name them.
+QString whatName(const QString &what)
+{
+    static const QList<std::pair<int, const char *>> names = {
+        {EIO, "EIO"},     {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"}, {EACCES, "EACCES"},
+        {EMFILE, "EMFILE"}, {EINTR, "EINTR"}, {EPERM, "EPERM"},   {EXDEV, "EXDEV"},
+        {EEXIST, "EEXIST"}, {EINVAL, "EINVAL"}, {EPIPE, "EPIPE"},
+    };
+    for (const auto &[number, name] : names) {
+        if (what == QString::number(number))
+            return QString::fromLatin1(name);
+    }
+    return what;
+}
+
+// Where in the trace the N-th call of that name is ("*": the N-th call of any name); -1 when
+// there is none.
+qsizetype positionOf(const QStringList &trace, const QString &call, int occurrence)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < trace.size(); ++i) {
+        if ((call == "*" || trace[i] == call) && ++seen == occurrence)
+            return i;
+    }
+    return -1;
+}
+
+// The call that puts the new package in place: the rename over the old one or, for a new
+// file, the link that names it.
+qsizetype publishingCall(const QStringList &trace)
+{
+    const qsizetype rename = trace.lastIndexOf("rename");
+    return rename >= 0 ? rename : trace.lastIndexOf("linkat");
+}
+
+QString failureContext(const QString &rules, const Run &run)
+{
+    return QStringLiteral("with %1: exit %2 (%3), stderr \"%4\"")
+        .arg(rules)
+        .arg(run.exitCode)
+        .arg(run.exited ? "exited" : "killed")
+        .arg(QString::fromUtf8(run.err).trimmed());
+}
+
+} // namespace
+
+class TestFailingCalls : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void buildSurvivesEveryFailingCall_data();
+    void buildSurvivesEveryFailingCall();
+    void savedPackageHasItsFolderSynced_data();
+    void savedPackageHasItsFolderSynced();
+    void listSurvivesEveryFailingCall_data();
+    void listSurvivesEveryFailingCall();
+
+private:
+    Run zmrpack(const QStringList &arguments, const QString &rules);
+    void resetFolder(bool replace);
+    QStringList leftovers() const;
+    QString path(const QString &name) const { return FDir->filePath(name); }
+    QByteArray readFile(const QString &name) const;
+    void writeFile(const QString &name, const QByteArray &bytes);
+    QString checkBuild(const Run &run, const QString &what, bool replace,
+                       bool afterPublishing) const;
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<QTemporaryDir> FTraceDir;
+    QHash<QString, QStringList> FCleanTraces;
+};
+
+void TestFailingCalls::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    FTraceDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    QVERIFY(FTraceDir->isValid());
+}
+
+void TestFailingCalls::cleanup()
+{
+    FDir.reset();
+    FTraceDir.reset();
+}
+
+Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules)
+{
+    const QString traceFile = FTraceDir->filePath("trace");
+    QFile::remove(traceFile);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", QStringLiteral(FAILING_CALLS_PATH));
+    environment.insert("ZMR_FAIL_FOLDER", QDir(FDir->path()).canonicalPath());
+    environment.insert("ZMR_FAIL", rules);
+    environment.insert("ZMR_FAIL_TRACE", traceFile);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(FDir->path());
+    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+    Run run;
+    const bool finished = process.waitForFinished(60000);
+    run.exited = finished && process.exitStatus() == QProcess::NormalExit;
+    run.exitCode = run.exited ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    QFile trace(traceFile);
+    if (trace.open(QIODevice::ReadOnly))
+        run.trace = QString::fromUtf8(trace.readAll()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
+QByteArray TestFailingCalls::readFile(const QString &name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void TestFailingCalls::writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The patches, and the old package when the build is to replace one; nothing else.
+void TestFailingCalls::resetFolder(bool replace)
+{
+    for (const QString &name : leftovers() + QStringList{"out.zmr"})
+        QFile::remove(path(name));
+    for (qsizetype i = 0; i < Patches.size(); ++i) {
+        if (readFile(PatchNames[i]) != Patches[i])
+            writeFile(PatchNames[i], Patches[i]);
+    }
+    if (!replace)
+        return;
+    writeFile("out.zmr", OldPackage);
+    QVERIFY(chmod(QFile::encodeName(path("out.zmr")).constData(), ReplacedMode) == 0);
+}
+
+QStringList TestFailingCalls::leftovers() const
+{
+    QStringList names = QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
+                                                     | QDir::NoDotAndDotDot);
+    for (const QString &name : PatchNames + QStringList{"out.zmr"})
+        names.removeAll(name);
+    return names;
+}
+
+// Empty when the run kept the rules, else what went wrong: exit 0 with the exact package in
+// the mode it should have and nothing else written; or exit 1 with a message that ends with
+// the system's reason and the old package whole (the new one whole when only the folder's
+// sync after the rename failed), nothing left behind; or, killed, the old package or the new
+// one whole, and at most the new package whole under a temporary name when the kill fell
+// between the link and the rename.
+QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool replace,
+                                     bool afterPublishing) const
+{
+    const QByteArray expected = packageOf(Patches);
+    const QByteArray before = replace ? OldPackage : QByteArray("<no file>");
+    const QByteArray target = readFile("out.zmr");
+    bool isErrorNumber = false;
+    const int error = what.toInt(&isErrorNumber);
+    const bool mustFinish = what == "short" || (isErrorNumber && error == EINTR);
+
+    if (!run.exited) {
+        if (what != "kill")
+            return "zmrpack did not exit";
+        if (target != (afterPublishing ? expected : before))
+            return "killed, the package is neither the old nor the new one whole";
+        for (const QString &name : leftovers()) {
+            if (readFile(name) != expected)
+                return "killed, it left " + name + ", which is not the whole new package";
+        }
+        return {};
+    }
+    if (!leftovers().isEmpty())
+        return "left behind: " + leftovers().join(", ");
+    if (run.exitCode == 0) {
+        struct stat status {};
+        stat(QFile::encodeName(path("out.zmr")).constData(), &status);
+        const mode_t mask = umask(0);
+        umask(mask);
+        const mode_t mode = replace ? ReplacedMode : 0666 & ~mask;
+        if (!run.err.isEmpty() || target != expected || (status.st_mode & 07777) != mode)
+            return "exit 0 without the exact package in its mode";
+        return {};
+    }
+    if (mustFinish)
+        return "an interrupted or short call was not made again";
+    const QByteArray reason = qt_error_string(error).toUtf8();
+    if (run.exitCode != 1 || !run.err.startsWith("zmrpack: ")
+        || !run.err.endsWith(": " + reason + "\n"))
+        return "failed without the message and the system's reason";
+    if (target != before && !(afterPublishing && target == expected))
+        return "failed, and the old package is not whole";
+    return {};
+}
+
+void TestFailingCalls::buildSurvivesEveryFailingCall_data()
+{
+    QTest::addColumn<QString>("background");  // rules in force for the whole run
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("what");
+
+    const auto rows = [](const char *scenario, const QString &background, bool replace,
+                         const QList<std::pair<QString, QList<int>>> &calls) {
+        for (const auto &[call, errors] : calls) {
+            for (const int error : errors) {
+                const QString what = QString::number(error);
+                QTest::addRow("%s: %s %s", scenario, qPrintable(call), qPrintable(whatName(what)))
+                    << background << replace << call << what;
+            }
+        }
+    };
+    const auto others = [](const char *scenario, const QString &background, bool replace,
+                           const QList<std::pair<QString, QString>> &calls) {
+        for (const auto &[call, what] : calls) {
+            QTest::addRow("%s: %s %s", scenario, qPrintable(call), qPrintable(what))
+                << background << replace << call << what;
+        }
+    };
+
+    rows("replace", {}, true,
+         {{"open", {EIO, EACCES, EMFILE, EINTR}},
+          {"pread", {EIO, EINTR}},
+          {"lseek", {EIO}},
+          {"close", {EIO}},
+          {"write", {ENOSPC, EDQUOT, EIO, EINTR}},
+          {"copy_file_range", {ENOSPC, EIO, EXDEV, EINTR}},
+          {"fchmod", {EPERM}},
+          {"fchown", {EPERM}},
+          {"fdatasync", {EIO, ENOSPC, EINTR}},
+          {"linkat", {EIO, ENOSPC}},
+          {"rename", {EIO, ENOSPC}},
+          {"fsync", {EIO, EINTR}}});
+    others("replace", {}, true,
+           {{"pread", "short"}, {"write", "short"}, {"copy_file_range", "short"}, {"*", "kill"}});
+
+    rows("new file", {}, false,
+         {{"open", {EIO, EACCES}}, {"linkat", {EIO, ENOSPC, EEXIST}}, {"fsync", {EIO}}});
+    others("new file", {}, false, {{"*", "kill"}});
+
+    // copy_file_range refused between these files: sendfile copies.
+    const QString bySendfile = "copy_file_range * " + QString::number(EXDEV);
+    rows("sendfile", bySendfile, true, {{"sendfile", {ENOSPC, EIO, EINTR}}});
+    others("sendfile", bySendfile, true, {{"sendfile", "short"}});
+
+    // Neither kernel copy works: the data is read and written a MiB at a time.
+    const QString byReading = bySendfile + ",sendfile * " + QString::number(EINVAL);
+    rows("reading", byReading, true, {{"pread", {EIO, EINTR}}, {"write", {ENOSPC, EINTR}}});
+    others("reading", byReading, true, {{"pread", "short"}, {"write", "short"}});
+}
+
+// Each call of the row fails at each of its occurrences in turn, in a run of its own.
+void TestFailingCalls::buildSurvivesEveryFailingCall()
+{
+    QFETCH(QString, background);
+    QFETCH(bool, replace);
+    QFETCH(QString, call);
+    QFETCH(QString, what);
+    const QStringList arguments = QStringList{"build", "-o", "out.zmr"} + PatchNames;
+
+    // The calls of a run where nothing fails, once for each setting.
+    QStringList &trace = FCleanTraces[background + (replace ? " replace" : " new")];
+    if (trace.isEmpty()) {
+        resetFolder(replace);
+        const Run clean = zmrpack(arguments, background);
+        QVERIFY2(checkBuild(clean, {}, replace, false).isEmpty(), qPrintable(clean.err));
+        trace = clean.trace;
+    }
+    const qsizetype published = publishingCall(trace);
+    QVERIFY(published >= 0);
+
+    int occurrences = 0;
+    for (int n = 1; positionOf(trace, call, n) >= 0; ++n) {
+        resetFolder(replace);
+        const QString rules = QStringLiteral("%1 %2 %3").arg(call).arg(n).arg(what)
+                              + (background.isEmpty() ? QString() : "," + background);
+        const Run run = zmrpack(arguments, rules);
+        const bool afterPublishing = positionOf(trace, call, n) > published;
+        const QString fault = checkBuild(run, what, replace, afterPublishing);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault + ", " + failureContext(rules, run)));
+        ++occurrences;
+    }
+    QVERIFY2(occurrences > 0, "the call never happens in this build");
+}
+
+void TestFailingCalls::savedPackageHasItsFolderSynced_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("replacing a package") << true;
+    QTest::newRow("a new package") << false;
+}
+
+// The folder is opened and synced after the package takes its name, and a failed sync there
+// fails the build: until the folder is on the disk, the old file may come back.
+void TestFailingCalls::savedPackageHasItsFolderSynced()
+{
+    QFETCH(bool, replace);
+    resetFolder(replace);
+    const Run run = zmrpack(QStringList{"build", "-o", "out.zmr"} + PatchNames, {});
+    QCOMPARE(run.exitCode, 0);
+    const qsizetype published = publishingCall(run.trace);
+    QVERIFY(published >= 0);
+    QCOMPARE(run.trace.mid(run.trace.size() - 3), QStringList({"open", "fsync", "close"}));
+    QVERIFY(run.trace.size() - 3 > published);
+
+    resetFolder(replace);
+    const QString rules = "fsync 1 " + QString::number(EIO);
+    const Run failed = zmrpack(QStringList{"build", "-o", "out.zmr"} + PatchNames, rules);
+    QCOMPARE(failed.exitCode, 1);
+    QCOMPARE(failed.err, "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8()
+                             + "\n");
+}
+
+void TestFailingCalls::listSurvivesEveryFailingCall_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("messageStart");  // before the system's reason
+
+    const QString reading = "zmrpack: many.zmr: Stream read error: ";
+    const QString output = "zmrpack: cannot write to standard output: ";
+    const QList<std::tuple<QString, int, QString>> errors = {
+        {"open", EIO, "zmrpack: Cannot open file many.zmr: "},
+        {"open", EACCES, "zmrpack: Cannot open file many.zmr: "},
+        {"open", EINTR, {}},
+        {"pread", EIO, reading},
+        {"pread", EINTR, {}},
+        {"write", ENOSPC, output},
+        {"write", EPIPE, output},
+        {"write", EINTR, {}},
+        {"close", EIO, {}},
+    };
+    for (const auto &[call, error, messageStart] : errors) {
+        const QString what = QString::number(error);
+        QTest::addRow("%s %s", qPrintable(call), qPrintable(whatName(what)))
+            << call << what << messageStart;
+    }
+    QTest::newRow("pread short") << "pread" << "short" << QString();
+    QTest::newRow("write short") << "write" << "short" << QString();
+}
+
+// A listing longer than one write: either all of it, or exit 1 with the file and the reason.
+void TestFailingCalls::listSurvivesEveryFailingCall()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, what);
+    QFETCH(QString, messageStart);
+
+    QList<QByteArray> patches;
+    for (int i = 0; i < 4000; ++i)
+        patches.append(patchBytes(quint16(i), 33, char(i)));
+    writeFile("many.zmr", packageOf(patches));
+    const Run clean = zmrpack({"list", "many.zmr"}, {});
+    QCOMPARE(clean.exitCode, 0);
+    QVERIFY(clean.out.count('\n') == 4006);
+
+    int occurrences = 0;
+    for (int n = 1; positionOf(clean.trace, call, n) >= 0; ++n) {
+        const QString rules = QStringLiteral("%1 %2 %3").arg(call).arg(n).arg(what);
+        const Run run = zmrpack({"list", "many.zmr"}, rules);
+        const QString context = failureContext(rules, run);
+        QVERIFY2(run.exited, qPrintable(context));
+        if (messageStart.isEmpty()) {
+            QVERIFY2(run.exitCode == 0 && run.err.isEmpty(), qPrintable(context));
+            QVERIFY2(run.out == clean.out, qPrintable(context));
+        } else {
+            const QString reason = qt_error_string(what.toInt());
+            QVERIFY2(run.exitCode == 1, qPrintable(context));
+            QCOMPARE(QString::fromUtf8(run.err), messageStart + reason + "\n");
+        }
+        ++occurrences;
+    }
+    QVERIFY2(occurrences > 0, "the call never happens in this listing");
+}
+
+QTEST_GUILESS_MAIN(TestFailingCalls)
+#include "tst_failing_calls.moc"
