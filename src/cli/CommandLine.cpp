@@ -24,8 +24,10 @@ const char *const MainDescription =
     "  extract  Write a package's pictures as patch files, with a manifest naming them.\n"
     "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
     "\n"
-    "Exit status: 0 done; 1 failed, the reason on standard error;\n"
-    "2 wrong command line, the usage on standard error, or a malformed manifest.";
+    "Exit status: 0 done; 1 failed, the reason on standard error (a file error names\n"
+    "the file and ends with the system's reason, as in \"OUT.zmr: Stream write error:\n"
+    "No space left on device\"); 2 wrong command line, the usage on standard error, or a\n"
+    "malformed manifest.";
 
 const char *const BuildDescription =
     "Builds a new package from the picture-patch files, in the order given, and writes it\n"
@@ -51,14 +53,17 @@ const char *const BuildDescription =
     "manifest's values. A malformed manifest is refused with the path of the key at fault,\n"
     "such as pictures[3].activity, and exit status 2.\n"
     "Everything is checked before anything is written: when an option, the manifest, a\n"
-    "patch or the writing fails, OUT.zmr keeps its old content, or is not created.";
+    "patch or the writing fails, OUT.zmr keeps its old content, or is not created. Exit\n"
+    "status 0 means that the package and its name in the folder are on the disk; should\n"
+    "only that last sync of the folder fail, OUT.zmr holds the new package, and the build\n"
+    "fails all the same.";
 
 const char *const ListDescription =
     "Checks PACKAGE.zmr against the package file layout and lists it. First four lines:\n"
     "  Version:  MAJOR.MINOR, decimal\n"
     "  Activity: the package's activity word, four hexadecimal digits\n"
     "  Author:   the author text (code page 1251, up to the first zero byte; control\n"
-    "            characters shown as \\xHH)\n"
+    "            characters, 0x98 among them, shown as \\xHH of the stored byte)\n"
     "  Count:    the number of pictures, decimal\n"
     "then an empty line, a line of column titles and one line per picture, in package order:\n"
     "  PicNo     the picture's number in the PIT, four hexadecimal digits\n"
@@ -160,8 +165,9 @@ Request parseBuild(const QStringList &arguments)
     const QCommandLineOption author(
         {QStringLiteral("a"), QStringLiteral("author")},
         QStringLiteral("The author text: at most 16 characters that code page 1251 holds "
-                       "(Latin and Cyrillic letters, digits, \u00AB\u00AE\u00BB...); an empty "
-                       "text leaves the author block all zero. Default: \"Korvel\u00AE ZMR "
+                       "(Latin and Cyrillic letters, digits, \u00AB\u00AE\u00BB...; not the "
+                       "controls U+0080 to U+009F, which it does not assign); an empty text "
+                       "leaves the author block all zero. Default: \"Korvel\u00AE ZMR "
                        "File\"."),
         QStringLiteral("TEXT"));
     const QCommandLineOption version(
