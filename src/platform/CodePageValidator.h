@@ -4,8 +4,9 @@
 #include <QValidator>
 
 // Refuses, as it is typed or pasted, any text with a character that the given code page
-// (a name that QStringEncoder knows, such as "windows-1251") cannot hold (see CodePage.h). Nothing is
-// replaced or dropped silently: the edit keeps its text as it was before the refused input.
+// (a name that QStringEncoder knows, such as "windows-1251") cannot hold, as CodePage.h
+// decides. Nothing is replaced or dropped silently: the edit keeps its text as it was before
+// the refused input.
 class CodePageValidator : public QValidator
 {
     Q_OBJECT
