@@ -17,7 +17,8 @@ namespace {
 
 #ifdef Q_OS_UNIX
 // Opening with O_NONBLOCK returns at once even for a FIFO that nothing writes to; what was
-// opened is then looked at, not what the name pointed to a moment before.
+// opened is then looked at, not what the name pointed to a moment before. Returns -1 with
+// errno telling the system's reason, EISDIR for a directory, 0 for another kind of file.
 int openRegularDescriptor(const QString &fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);
@@ -28,13 +29,19 @@ int openRegularDescriptor(const QString &fileName)
     if (fd < 0)
         return -1;
     struct stat status;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0
-        || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    int flags = -1;
+    int error = 0;
+    if (::fstat(fd, &status) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        return fd;
+    else
+        error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 #endif
 
@@ -46,9 +53,9 @@ void OpenRegularFile(QFile &file, const QString &fileName)
 #ifdef Q_OS_UNIX
     const int fd = openRegularDescriptor(fileName);
     if (fd < 0)
-        throw EFOpenError(fileName);
+        throw EFOpenError(fileName, errno != 0 ? systemErrorText(errno) : QString());
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        throw EFOpenError(fileName);
+        throw EFOpenError(fileName, file.errorString());
 #else
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName);

@@ -1,10 +1,18 @@
 #include "Exceptions.h"
+#include "RegularFile.h"
 #include "StringTable.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 Q_DECLARE_METATYPE(std::shared_ptr<EStreamError>)
 
@@ -88,6 +96,42 @@ private slots:
         QCOMPARE(error->Message(), message);
         QCOMPARE(error->FileName(), fileName);
         QCOMPARE(error->Reason(), reason);
+    }
+
+    // A file that is not opened names itself in the message and gives the system's reason
+    // apart from it, where the system has one.
+    void refusedFileTellsTheReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << systemErrorText(ENOENT);
+        QTest::newRow("folder") << "folder" << systemErrorText(EISDIR);
+#ifdef Q_OS_UNIX
+        QTest::newRow("FIFO") << "fifo" << QString();
+#endif
+    }
+    void refusedFileTellsTheReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = dir.filePath(kind);
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(name));
+#ifdef Q_OS_UNIX
+        if (kind == "fifo")
+            QVERIFY(mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+#endif
+        QFile file;
+        try {
+            OpenRegularFile(file, name);
+            QFAIL("the file was opened");
+        } catch (const EFOpenError &error) {
+            QCOMPARE(error.Message(), "Cannot open file " + name);
+            QCOMPARE(error.FileName(), name);
+            QCOMPARE(error.Reason(), reason);
+        }
     }
 
     void whatIsTheMessageInUtf8()
