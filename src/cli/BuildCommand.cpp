@@ -1,5 +1,6 @@
 #include "BuildCommand.h"
 
+#include "Console.h"
 #include "Hex.h"
 #include "Manifest.h"
 #include "PackageLayout.h"
@@ -66,7 +67,7 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
         throw FileNamedError(QStringLiteral("%1: %2: %3")
                                  .arg(package.manifest,
                                       pictureKeyPath(index, ManifestKey::Patch),
-                                      error.Message()));
+                                      failureText(error)));
     }
 }
 

@@ -193,17 +193,15 @@ void Extraction::makeFolder()
 // which goes first: it may name patches about to be replaced.
 void Extraction::writeFiles()
 {
-    if (FRequest.force && QFileInfo(manifestPath()).isFile() && !QFile::remove(manifestPath()))
-        throw Exception(QStringLiteral("Cannot remove %1").arg(manifestPath()));
+    QFile oldManifest(manifestPath());
+    if (FRequest.force && QFileInfo(manifestPath()).isFile() && !oldManifest.remove()) {
+        throw Exception(
+            QStringLiteral("Cannot remove %1: %2").arg(manifestPath(), oldManifest.errorString()));
+    }
+    // The writers' errors name their files, and the reader's the package.
     SafeFileWriter manifestFile(manifestPath());
     ManifestWriter manifest(
-        [&](QByteArrayView text) {
-            try {
-                manifestFile.write(text.data(), text.size());
-            } catch (const EWriteError &error) {
-                throw Exception(manifestPath() + QLatin1String(": ") + error.Message());
-            }
-        },
+        [&](QByteArrayView text) { manifestFile.write(text.data(), text.size()); },
         ManifestWriter::Detail::Pictures);
     manifest.writeHeader(FPackage.header(), FPackage.author());
     FWrittenNumbers.reserve(FCount);
@@ -216,30 +214,18 @@ void Extraction::writeFiles()
         }
     });
     manifest.finish();
-    try {
-        manifestFile.commit();
-    } catch (const EWriteError &error) {
-        throw Exception(manifestPath() + QLatin1String(": ") + error.Message());
-    }
+    manifestFile.commit();
 }
 
-// The patch header, then the picture's data straight from the package file.
+// The patch header, then the picture's data straight from the package file. A package that
+// got shorter since it was checked raises EReadError, which names the package.
 void Extraction::writePatch(const TPictureEntry &entry, const QString &path)
 {
-    try {
-        SafeFileWriter patch(path);
-        const TPatchHeader header = PatchHeader(entry);
-        patch.write(header.data(), qint64(header.size()));
-        try {
-            FPackage.copyBlock(entry, patch);
-        } catch (const EReadError &error) {
-            // The package got shorter since it was checked.
-            throw Exception(FRequest.package + QLatin1String(": ") + error.Message());
-        }
-        patch.commit();
-    } catch (const EWriteError &error) {
-        throw Exception(path + QLatin1String(": ") + error.Message());
-    }
+    SafeFileWriter patch(path);
+    const TPatchHeader header = PatchHeader(entry);
+    patch.write(header.data(), qint64(header.size()));
+    FPackage.copyBlock(entry, patch);
+    patch.commit();
 }
 
 // After a failure: the patches that did not exist before, then the folders made for them.

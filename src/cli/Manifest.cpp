@@ -12,6 +12,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 
 using namespace ManifestKey;
@@ -112,7 +113,8 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     package.manifest = FName;
     if (root.contains(Author)) {
         try {
-            package.author = encodeAuthor(text(root[Author], Author), FName + ": author:");
+            package.author = encodeAuthor(text(root[Author], Author), FName + ": author:",
+                                          UnassignedBytes::AsC1Controls);
         } catch (const BadManifest &) {
             throw;
         } catch (const Exception &error) {
@@ -264,17 +266,16 @@ QString pictureKeyPath(std::size_t index, const QString &key)
 PackageDescription readManifest(const QString &fileName)
 {
     QFile file(fileName);
-    if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName);
+    if (QFileInfo(fileName).isDir())
+        throw EFOpenError(fileName, systemErrorText(EISDIR));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, file.errorString());
+    // A read error names the manifest itself.
     QByteArray text;
-    try {
-        if (!ReadToEnd(file, text, MaxManifestLength)) {
-            throw Exception(QStringLiteral("%1: longer than %2 MiB, more than a manifest may be")
-                                .arg(fileName)
-                                .arg(MaxManifestLength >> 20));
-        }
-    } catch (const EReadError &error) {
-        throw Exception(QStringLiteral("%1: %2").arg(fileName, error.Message()));
+    if (!ReadToEnd(file, text, MaxManifestLength)) {
+        throw Exception(QStringLiteral("%1: longer than %2 MiB, more than a manifest may be")
+                            .arg(fileName)
+                            .arg(MaxManifestLength >> 20));
     }
     return ManifestParser(fileName).parse(text);
 }

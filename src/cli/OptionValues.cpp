@@ -78,10 +78,11 @@ QString activityWordFault(qulonglong value)
     return {};
 }
 
-TAuthorBlock encodeAuthor(const QString &text, const QString &subject)
+TAuthorBlock encodeAuthor(const QString &text, const QString &subject,
+                          UnassignedBytes unassigned)
 {
     // The text is shown with its control characters escaped: it goes to a terminal.
-    if (const QString character = firstCharacterNotIn(AuthorCodePage, text);
+    if (const QString character = firstCharacterNotIn(AuthorCodePage, text, unassigned);
         !character.isEmpty()) {
         throw Exception(QStringLiteral("%1 \"%2\": the character \"%3\" (U+%4) does not "
                                        "exist in code page 1251")

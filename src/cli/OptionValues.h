@@ -3,6 +3,7 @@
 // The values of zmrpack's build options: the package version, the activity word and the
 // author text.
 
+#include "CodePage.h"
 #include "ZMR.h"
 
 #include <QString>
@@ -36,5 +37,8 @@ std::uint16_t parseActivityWord(const QString &text);
 QString activityWordFault(qulonglong value);
 
 // The author block for a text of at most 16 characters of code page 1251, zero-padded.
-// A text that does not fit raises a plain Exception: the text is data, not syntax.
-TAuthorBlock encodeAuthor(const QString &text, const QString &subject = QStringLiteral("author"));
+// A text that does not fit raises a plain Exception: the text is data, not syntax. Typed text
+// (--author) may not hold U+0098, the byte the code page leaves unassigned; a manifest may,
+// as extract and list --json write it, so that every author block comes back byte for byte.
+TAuthorBlock encodeAuthor(const QString &text, const QString &subject = QStringLiteral("author"),
+                          UnassignedBytes unassigned = UnassignedBytes::Refused);

@@ -19,12 +19,14 @@ bool encodes(const char *codePage, const QString &character)
 
 } // namespace
 
-QString firstCharacterNotIn(const char *codePage, const QString &text)
+QString firstCharacterNotIn(const char *codePage, const QString &text,
+                            UnassignedBytes unassigned)
 {
+    const bool c1Refused = unassigned == UnassignedBytes::Refused;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString character = text.mid(i, length);
-        if (isC1Control(character) || !encodes(codePage, character))
+        if ((c1Refused && isC1Control(character)) || !encodes(codePage, character))
             return character;
         i += length;
     }

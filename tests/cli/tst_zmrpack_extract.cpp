@@ -574,7 +574,7 @@ void TestZmrpackExtract::wrongCommandLine_data()
     QTest::newRow("folder given twice") << QStringList{"extract", "-d", "a", "-d", "b", "p.zmr"}
                                         << 2 << "option --directory given 2 times";
     QTest::newRow("missing package") << QStringList{"extract", "-d", "out", "gone.zmr"} << 1
-                                     << "Cannot open file gone.zmr";
+                                     << "Cannot open file gone.zmr: No such file or directory";
     QTest::newRow("folder that is a file") << QStringList{"extract", "-d", "p.zmr", "p.zmr"} << 1
                                            << "p.zmr: not a folder";
 }

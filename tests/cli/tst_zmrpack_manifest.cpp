@@ -287,9 +287,9 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
         R"({"pictures": [{"patch": "a.wlt", "offset": 64}, {"patch": "b.wlt", "offset": 64}]})",
         2, "pictures[1].offset: ", "64, but the picture's data starts at byte 364");
     row("patch file missing", R"({"pictures": [{"patch": "a.wlt"}, {"patch": "gone.wlt"}]})", 1,
-        "pictures[1].patch: ", "Cannot open file gone.wlt");
+        "pictures[1].patch: ", "Cannot open file gone.wlt: No such file or directory");
     row("patch that is a folder", R"({"pictures": [{"patch": "sub"}]})", 1,
-        "pictures[0].patch: ", "Cannot open file sub");
+        "pictures[0].patch: ", "Cannot open file sub: Is a directory");
     row("patch shorter than its header", R"({"pictures": [{"patch": "short.wlt"}]})", 1,
         "pictures[0].patch: ", "short.wlt: Stream read error");
 }
@@ -322,8 +322,9 @@ void TestZmrpackManifest::manifestThatCannotBeReadFails_data()
     QTest::addColumn<QString>("manifest");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("missing") << "gone.json" << "zmrpack: Cannot open file gone.json\n";
-    QTest::newRow("a folder") << "sub" << "zmrpack: Cannot open file sub\n";
+    QTest::newRow("missing") << "gone.json"
+                             << "zmrpack: Cannot open file gone.json: No such file or directory\n";
+    QTest::newRow("a folder") << "sub" << "zmrpack: Cannot open file sub: Is a directory\n";
 }
 
 void TestZmrpackManifest::manifestThatCannotBeReadFails()
