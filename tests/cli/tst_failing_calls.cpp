@@ -3,9 +3,11 @@
 // Whatever fails, zmrpack either finishes the exact package (or listing) or says why, and the
 // package that was there stays whole; a save reported done has synced its folder.
 
+#include "PackageBytes.h"
+
 #include <QDir>
-#include <QHash>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -28,46 +30,25 @@ struct Run
     QStringList trace;  // the calls that concerned the folder, when the run exited
 };
 
-// A picture patch of `size` bytes: a 32-byte header with the picture number, then data.
-QByteArray patchBytes(quint16 picNo, int size, char seed)
+QByteArray pattern(int size, char seed)
 {
-    QByteArray patch(size, '\0');
+    QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        patch[i] = char(seed + i * 13);
-    patch[16] = char(picNo & 0xFF);
-    patch[17] = char(picNo >> 8);
-    return patch;
-}
-
-QByteArray littleEndian(quint32 value, int width)
-{
-    QByteArray bytes;
-    for (int i = 0; i < width; ++i)
-        bytes += char(value >> (8 * i));
+        bytes[i] = char(seed + i * 13);
     return bytes;
 }
 
-// The package of a new package's header and author built from these patches, laid out here.
-QByteArray packageOf(const QList<QByteArray> &patches)
-{
-    QByteArray table;
-    QByteArray data;
-    quint32 offset = 32 + 16 * quint32(patches.size());
-    for (const QByteArray &patch : patches) {
-        const quint32 size = quint32(patch.size() - 32);
-        table += patch.mid(16, 2) + littleEndian(0x807F, 2) + patch.mid(20, 4)
-                 + littleEndian(offset, 4) + littleEndian(size, 4);
-        offset += size;
-        data += patch.mid(32);
-    }
-    return "WLTS" + QByteArray::fromHex("01000000") + littleEndian(0, 4)
-           + littleEndian(quint32(patches.size()), 4) + table + "Korvel\xAE ZMR File" + data;
-}
-
-const QList<QByteArray> Patches = {patchBytes(5, 332, 'a'), patchBytes(7, 1536 * 1024, 'c')};
+// A small picture and one of 1.5 MiB, which the reading copy moves in two pieces.
+const QList<PackageBytes::Picture> Pictures = {{5, 0x807F, 0x00020001, pattern(300, 'a')},
+                                                {7, 0x807F, 3, pattern(1536 * 1024, 'c')}};
 const QStringList PatchNames = {"a.wlt", "c.wlt"};
-const QByteArray OldPackage = packageOf({patchBytes(1, 100, 'o')});
+const QByteArray OldPackage = PackageBytes::packageBytes({.pictures = {{1, 0x807F, 2, "old"}}});
 constexpr mode_t ReplacedMode = 0640;
+
+QByteArray builtPackage()
+{
+    return PackageBytes::packageBytes({.pictures = Pictures});
+}
 
 // "EIO" and the like for the calls' errors, as the test rows name them.
 QString whatName(const QString &what)
@@ -202,9 +183,10 @@ void TestFailingCalls::resetFolder(bool replace)
 {
     for (const QString &name : leftovers() + QStringList{"out.zmr"})
         QFile::remove(path(name));
-    for (qsizetype i = 0; i < Patches.size(); ++i) {
-        if (readFile(PatchNames[i]) != Patches[i])
-            writeFile(PatchNames[i], Patches[i]);
+    for (qsizetype i = 0; i < Pictures.size(); ++i) {
+        const QByteArray patch = PackageBytes::patchBytes(Pictures[i]);
+        if (readFile(PatchNames[i]) != patch)
+            writeFile(PatchNames[i], patch);
     }
     if (!replace)
         return;
@@ -230,7 +212,7 @@ QStringList TestFailingCalls::leftovers() const
 QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool replace,
                                      bool afterPublishing) const
 {
-    const QByteArray expected = packageOf(Patches);
+    const QByteArray expected = builtPackage();
     const QByteArray before = replace ? OldPackage : QByteArray("<no file>");
     const QByteArray target = readFile("out.zmr");
     bool isErrorNumber = false;
@@ -424,10 +406,10 @@ void TestFailingCalls::listSurvivesEveryFailingCall()
     QFETCH(QString, what);
     QFETCH(QString, messageStart);
 
-    QList<QByteArray> patches;
+    PackageBytes::Package many;
     for (int i = 0; i < 4000; ++i)
-        patches.append(patchBytes(quint16(i), 33, char(i)));
-    writeFile("many.zmr", packageOf(patches));
+        many.pictures.append({quint16(i), 0x807F, quint32(i), QByteArray(1, char(i))});
+    writeFile("many.zmr", PackageBytes::packageBytes(many));
     const Run clean = zmrpack({"list", "many.zmr"}, {});
     QCOMPARE(clean.exitCode, 0);
     QVERIFY(clean.out.count('\n') == 4006);
