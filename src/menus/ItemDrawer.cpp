@@ -107,8 +107,10 @@ void greyOut(QImage &image, QRgb key, TColor base)
 // TItemColors, TItemBitmaps
 
 TItemColors::TItemColors()
-    : FText(clBlack), FBorderSelected(6956042), FGutter(13752539), FMenuFill(16251129),
-      FMenuBorder(6710886), FSelected(13811126), FDisabledText(10921638), FCheckBoxRect(14210260)
+    : FText(clBlack), FBorderSelected(ColorFromRGB(10, 36, 106)),
+      FGutter(ColorFromRGB(219, 216, 209)), FMenuFill(ColorFromRGB(249, 248, 247)),
+      FMenuBorder(ColorFromRGB(102, 102, 102)), FSelected(ColorFromRGB(182, 189, 210)),
+      FDisabledText(ColorFromRGB(166, 166, 166)), FCheckBoxRect(ColorFromRGB(212, 212, 216))
 {
 }
 
