@@ -398,38 +398,66 @@ QImage TItemDrawer::markFor(const QAction *item, bool hot) const
     return !custom.isNull() ? custom : (hot ? FDefaultHotCheckBox : FDefaultCheckBox);
 }
 
-// The picture of a drop-down item, and for a selected one its shaded copy painted on the
-// canvas; `raise` becomes -1 when the copy was painted.
-QImage TItemDrawer::pictureFor(const QAction *item, bool selected, int &raise, TCanvas &canvas,
-                               int gutter, int middle, const TRect &rect)
+// The picture of a drop-down item: its own bitmap; else, for a checked item, its mark; else its
+// image-list image; a null image when it has none. A checked item never shows its image-list
+// image.
+QImage TItemDrawer::pictureFor(const QAction *item, bool hot, qreal pixelRatio) const
 {
-    const bool enabled = item->isEnabled();
     const QImage own = ItemBitmap(item);
-    if (item->isChecked()) {
-        const bool radio = isRadioItem(item);
-        if (enabled && !selected && (radio ? FRadioRect : FCheckboxRect)) {
-            const int side = gutter - 2;
-            const int top = middle - side / 2;
-            canvas.BrushColor = GetRoleColor(TItemColorRole::CheckBoxRect);
-            canvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
-            canvas.Rectangle(rect.Left + 1, top, rect.Left + 1 + side, top + side);
-        }
-        return own.isNull() ? markFor(item, selected && enabled) : own;
-    }
+    if (!own.isNull())
+        return own;
+    if (item->isChecked())
+        return markFor(item, hot);
+    return HasImageListImage(item) ? ImageListImage(item, pixelRatio) : QImage();
+}
 
-    QImage picture = !own.isNull() ? own
-                     : HasImageListImage(item) ? ImageListImage(item, canvas.PixelRatio())
-                                               : QImage();
-    if (picture.isNull() || !selected || !enabled || !FImageShadows)
-        return picture;
+// The square in the gutter behind a check mark, one pixel from its left edge.
+void TItemDrawer::paintCheckSquare(TCanvas &canvas, int left, int gutter, int middle) const
+{
+    const int side = gutter - 2;
+    const int top = middle - side / 2;
+    canvas.BrushColor = GetRoleColor(TItemColorRole::CheckBoxRect);
+    canvas.PenColor = GetRoleColor(TItemColorRole::BorderSelected);
+    canvas.Rectangle(left + 1, top, left + 1 + side, top + side);
+}
+
+// The picture's flat silhouette, one pixel right of and below the picture's centred place.
+void TItemDrawer::paintShadow(TCanvas &canvas, const QImage &picture, int left, int gutter,
+                              int middle) const
+{
     QImage shade = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = bottomLeftPixel(shade);
     paintSilhouette(shade, key, DarkenColor(GetRoleColor(TItemColorRole::Selected), 20));
     const QSize size = LogicalSize(shade);
-    canvas.DrawTransparent(rect.Left + (gutter - size.width()) / 2 + 1,
-                           middle - size.height() / 2 + 1, shade, key);
-    raise = -1;
-    return picture;
+    canvas.DrawTransparent(left + (gutter - size.width()) / 2 + 1, middle - size.height() / 2 + 1,
+                           shade, key);
+}
+
+// What the gutter shows, in the order it is painted: the square behind a check mark, the
+// shaded copy under a selected picture, the picture itself (greyed when the item is disabled).
+void TItemDrawer::drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected,
+                                    int left, int gutter, int middle) const
+{
+    const bool enabled = item->isEnabled();
+    const bool checked = item->isChecked();
+    if (checked && enabled && !selected && (isRadioItem(item) ? FRadioRect : FCheckboxRect))
+        paintCheckSquare(canvas, left, gutter, middle);
+    QImage picture = pictureFor(item, selected && enabled, canvas.PixelRatio());
+    if (picture.isNull())
+        return;
+    // With its shaded copy under it, the picture stands a pixel up and left of its place.
+    int raise = 0;
+    if (!checked && selected && enabled && FImageShadows) {
+        paintShadow(canvas, picture, left, gutter, middle);
+        raise = -1;
+    }
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = bottomLeftPixel(picture);
+    if (!enabled)
+        greyOut(picture, key, GetRoleColor(TItemColorRole::Gutter));
+    const QSize size = LogicalSize(picture);
+    canvas.DrawTransparent(left + (gutter - size.width()) / 2 + raise,
+                           middle - size.height() / 2 + raise, picture, key);
 }
 
 void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State,
@@ -461,19 +489,8 @@ void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState
     }
 
     const bool separator = IsLine(Item);
-    if (!separator) {
-        int raise = 0;
-        QImage picture = pictureFor(Item, selected, raise, ACanvas, H, M, ARect);
-        if (!picture.isNull()) {
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = bottomLeftPixel(picture);
-            if (!enabled)
-                greyOut(picture, key, GetRoleColor(TItemColorRole::Gutter));
-            const QSize size = LogicalSize(picture);
-            ACanvas.DrawTransparent(L + (H - size.width()) / 2 + raise,
-                                    M - size.height() / 2 + raise, picture, key);
-        }
-    }
+    if (!separator)
+        drawGutterPicture(ACanvas, Item, selected, L, H, M);
 
     ACanvas.BrushStyle = TBrushStyle::bsClear;
     if (separator) {

@@ -168,8 +168,12 @@ private:
             field = value;
     }
     QImage markFor(const QAction *item, bool hot) const;
-    QImage pictureFor(const QAction *item, bool selected, int &raise, TCanvas &canvas, int gutter,
-                      int middle, const TRect &rect);
+    QImage pictureFor(const QAction *item, bool hot, qreal pixelRatio) const;
+    void paintCheckSquare(TCanvas &canvas, int left, int gutter, int middle) const;
+    void paintShadow(TCanvas &canvas, const QImage &picture, int left, int gutter,
+                     int middle) const;
+    void drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected, int left,
+                           int gutter, int middle) const;
     void giveItemFont(TCanvas &canvas, const QAction *item);
     // A menu bar measures its items in the font in use, as the renderer draws their captions.
     QWidget *findOwnMenu(const QString &name) const;
