@@ -319,6 +319,11 @@ int TItemDrawer::GetItemHeight() const
 void TItemDrawer::HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect &ARect,
                                  TOwnerDrawState State)
 {
+    // Qt tells the renderer nothing when an item is added to a hooked menu, nor when a listed
+    // menu that was not there at Attach is created: such an item has no handlers and would be
+    // drawn in Qt's own style among the flat ones. Hooking the named menus again before each
+    // item hooks it as soon as any hooked item is painted; hooking an item again only replaces
+    // its handlers.
     if (FReattach)
         HookMenus();
     if (IsMenuBarItem(Sender))
