@@ -24,6 +24,9 @@ struct Overloaded : Handlers...
 {
     using Handlers::operator()...;
 };
+// Clang 14 does not deduce an aggregate's template arguments from its initialiser by itself.
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 void run(const Request &request)
 {

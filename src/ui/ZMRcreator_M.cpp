@@ -345,8 +345,14 @@ void TFMain::connectCommands()
         {AHelpContents, &TFMain::AHelpContentsExecute},
         {AAbout, &TFMain::AAboutExecute},
     };
-    for (const auto &[command, handler] : executed)
-        connect(command, &QAction::triggered, this, [this, command, handler] { (this->*handler)(command); });
+    // Clang 14 cannot capture structured bindings, hence the pair's members by name.
+    for (const auto &commandAndHandler : executed) {
+        QAction *command = commandAndHandler.first;
+        const Handler handler = commandAndHandler.second;
+        connect(command, &QAction::triggered, this, [this, command, handler] {
+            (this->*handler)(command);
+        });
+    }
     // The standard file commands: their dialog first, the accept handler once it is accepted.
     connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept, PendingEdit::Left);
     connectFileCommand(AFileSaveAs, AFileSaveAsDialog, &TFMain::AFileSaveAsAccept,
