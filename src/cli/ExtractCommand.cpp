@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -124,6 +125,7 @@ private:
     void writeFiles();
     void writePatch(const TPictureEntry &entry, const QString &path);
     void removeCreated() noexcept;
+    void syncPatchFolders() const;
 
     const ExtractRequest &FRequest;
     QString FFolderPrefix;  // the folder as given, with a slash after it
@@ -132,6 +134,7 @@ private:
     QStringList FMadeFolders;
     std::vector<bool> FExisted;                // per picture, with --force
     std::vector<std::uint16_t> FWrittenNumbers;  // of the patches written so far
+    QSet<QString> FPatchFolders;                 // that the patches' names went into
 };
 
 void Extraction::run()
@@ -214,7 +217,20 @@ void Extraction::writeFiles()
         }
     });
     manifest.finish();
+    syncPatchFolders();
     manifestFile.commit();
+}
+
+// The patches' names are on the disk before the manifest that names them takes its own: a
+// folder is synced once for all its patches, not after each, and a folder made for them in
+// the folder that holds it.
+void Extraction::syncPatchFolders() const
+{
+    QSet<QString> folders = FPatchFolders;
+    for (const QString &made : FMadeFolders)
+        folders.insert(QFileInfo(made).absolutePath());
+    for (const QString &folder : std::as_const(folders))
+        SafeFileWriter::syncFolder(folder);
 }
 
 // The patch header, then the picture's data straight from the package file. A package that
@@ -225,7 +241,8 @@ void Extraction::writePatch(const TPictureEntry &entry, const QString &path)
     const TPatchHeader header = PatchHeader(entry);
     patch.write(header.data(), qint64(header.size()));
     FPackage.copyBlock(entry, patch);
-    patch.commit();
+    patch.commit(SafeFileWriter::FolderSync::ByCaller);
+    FPatchFolders.insert(patch.folder());
 }
 
 // After a failure: the patches that did not exist before, then the folders made for them.

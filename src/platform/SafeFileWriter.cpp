@@ -36,6 +36,18 @@ QString replacedFolder(const QString &fileName)
     return (depthLeft > 0 ? file : QFileInfo(fileName)).absolutePath();
 }
 
+// Syncs the folder's entries to the disk; false, errno set, when that fails. Folders are
+// synced on Unix only.
+bool folderSynced(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    return syncFolder(QFile::encodeName(folder));
+#else
+    Q_UNUSED(folder);
+    return true;
+#endif
+}
+
 #ifdef Q_OS_UNIX
 // Errors that come from the output's side of a copy rather than from the source.
 bool isWriteSideError(int error)
@@ -171,7 +183,7 @@ void SafeFileWriter::keepOwnership()
 #endif
 }
 
-void SafeFileWriter::commit()
+void SafeFileWriter::commit(FolderSync folderSync)
 {
     flushBuffer();
     keepOwnership();
@@ -183,12 +195,16 @@ void SafeFileWriter::commit()
 #endif
     if (!FFile.commit())
         failWrite(FFile.errorString());
-#ifdef Q_OS_UNIX
     // The new name is on the disk only once its folder is: until then a power cut may bring
     // back the old file, or no file, although the save was reported done.
-    if (!syncFolder(QFile::encodeName(FFolder)))
+    if (folderSync == FolderSync::Now && !folderSynced(FFolder))
         failWrite(systemErrorText(errno));
-#endif
+}
+
+void SafeFileWriter::syncFolder(const QString &folder)
+{
+    if (!folderSynced(folder))
+        throw EWriteError(folder, systemErrorText(errno));
 }
 
 void SafeFileWriter::cancel()

@@ -40,8 +40,15 @@ public:
     void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
     // Puts the written file in place of the target and syncs its folder; raises EWriteError.
     // When only the folder's sync fails, the target already holds the new file, but it is
-    // not known to survive a power cut.
-    void commit();
+    // not known to survive a power cut. A caller that commits many files may leave their
+    // folder to one syncFolder() of its own after the last (FolderSync::ByCaller).
+    enum class FolderSync { Now, ByCaller };
+    void commit(FolderSync folderSync = FolderSync::Now);
+    // The folder whose entry the commit changes: the target's, or that of the file a symbolic
+    // link leads to.
+    const QString &folder() const { return FFolder; }
+    // Waits until the folder's entries are on the disk; raises EWriteError naming the folder.
+    static void syncFolder(const QString &folder);
     // Discards the temporary file; the target stays as it was.
     void cancel();
 
