@@ -108,6 +108,7 @@ private slots:
     void buildSurvivesEveryFailingCall();
     void savedPackageHasItsFolderSynced_data();
     void savedPackageHasItsFolderSynced();
+    void extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter();
     void listSurvivesEveryFailingCall_data();
     void listSurvivesEveryFailingCall();
 
@@ -369,6 +370,28 @@ void TestFailingCalls::savedPackageHasItsFolderSynced()
     QCOMPARE(failed.exitCode, 1);
     QCOMPARE(failed.err, "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8()
                              + "\n");
+}
+
+// The patches' names are on the disk before the manifest naming them takes its own, with one
+// sync of the folder for all of them rather than one each.
+void TestFailingCalls::extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter()
+{
+    PackageBytes::Package package;
+    for (int i = 0; i < 20; ++i)
+        package.pictures.append({quint16(i), 0x807F, quint32(i), QByteArray(10, char(i))});
+    writeFile("p.zmr", PackageBytes::packageBytes(package));
+    QVERIFY(QDir(FDir->path()).mkdir("out"));
+
+    const Run run = zmrpack({"extract", "p.zmr", "-d", "out"}, {});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.trace.count("linkat"), 21);
+    QCOMPARE(run.trace.count("fsync"), 2);
+    const qsizetype manifestLink = run.trace.lastIndexOf("linkat");
+    const qsizetype lastPatchLink = run.trace.lastIndexOf("linkat", manifestLink - 1);
+    const qsizetype firstSync = run.trace.indexOf("fsync");
+    QVERIFY(lastPatchLink < firstSync && firstSync < manifestLink);
+    QVERIFY(run.trace.lastIndexOf("fsync") > manifestLink);
 }
 
 void TestFailingCalls::listSurvivesEveryFailingCall_data()
