@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 #include "StartUpWarmUp.h"
 
+#include <QDir>
+
 #include <new>
 
 namespace {
@@ -49,28 +51,49 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     }
 }
 
-QString ExceptionBoxText(const QString &message)
+QString ExceptionBoxText(const QString &message, const QStringList &details)
 {
     QString text = message;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         text += QLatin1Char('.');
+    for (const QString &detail : details)
+        text += QLatin1Char('\n') + detail;
     return text;
 }
 
-void ShowException(const QString &message)
+void ShowException(const QString &message, const QStringList &details)
 {
     const TApplication *application = TApplication::instance();
     const QString title = application ? application->Title() : QString();
-    Dialogs::current().messageBox(QApplication::activeWindow(), ExceptionBoxText(message), title,
-                                  MessageBox::MB_OK | MessageBox::MB_ICONERROR);
+    Dialogs::current().messageBox(QApplication::activeWindow(), ExceptionBoxText(message, details),
+                                  title, MessageBox::MB_OK | MessageBox::MB_ICONERROR);
 }
+
+namespace {
+
+// What a user needs to act on a failed file: which file (unless the message names it
+// already) and what the system said.
+QStringList streamErrorDetails(const EStreamError &error)
+{
+    QStringList details;
+    const QString path = QDir::toNativeSeparators(error.FileName());
+    if (!path.isEmpty() && !error.Message().contains(path))
+        details << path;
+    if (!error.Reason().isEmpty())
+        details << error.Reason();
+    return details;
+}
+
+} // namespace
 
 void ShowCurrentException()
 {
     try {
         throw;
+    } catch (const EStreamError &error) {
+        ShowException(error.Message(), streamErrorDetails(error));
     } catch (const Exception &error) {
         ShowException(error.Message());
     } catch (const std::bad_alloc &) {

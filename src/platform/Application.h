@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 
 // The application object. It holds the application title (the text the default exception
 // handler puts on its message boxes) and runs every event handler inside one guard: an
@@ -35,13 +36,15 @@ void runGuarded(Handler &&handler);
 
 // The default exception handler: an error box with one OK button, titled with the
 // application title, showing `message` as ExceptionBoxText makes it.
-void ShowException(const QString &message);
-// Reports the exception that is being handled (call from a catch block).
+void ShowException(const QString &message, const QStringList &details = {});
+// Reports the exception that is being handled (call from a catch block). A file or stream
+// error shows its file and the system's reason below its message.
 void ShowCurrentException();
 
 // The text the default exception handler shows: carriage returns become line breaks, and a
-// full stop is appended when the last character's code is above that of the full stop.
-QString ExceptionBoxText(const QString &message);
+// full stop is appended when the last character's code is above that of the full stop. Each
+// detail follows on a line of its own.
+QString ExceptionBoxText(const QString &message, const QStringList &details = {});
 
 template <typename Handler>
 void runGuarded(Handler &&handler)

@@ -113,8 +113,14 @@ void PackageDocument::addFile(const QString &file)
         if (file.contains(QChar::ReplacementCharacter))
             throw Exception(UnrepresentableName.arg(QDir::toNativeSeparators(file)));
         throw;
+    } catch (const EStreamError &error) {
+        // A read error knows no file of its own: among many files, the error tells which one
+        // failed, and what the system said.
+        QString message = QDir::toNativeSeparators(file) + QLatin1Char('\r') + error.Message();
+        if (!error.Reason().isEmpty())
+            message += QLatin1Char('\r') + error.Reason();
+        throw Exception(message);
     } catch (const Exception &error) {
-        // Among many files, the error tells which one failed.
         throw Exception(QDir::toNativeSeparators(file) + QLatin1Char('\r') + error.Message());
     }
 }

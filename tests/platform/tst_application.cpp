@@ -96,6 +96,41 @@ private slots:
         QCOMPARE(shown.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
     }
 
+    // A file or stream error shows its own text as before, then the file (unless the text
+    // names it) and the system's reason, each on a line of its own.
+    void guardShowsTheFileAndTheReason_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("write, full disk") << 0
+            << QStringLiteral("Stream write error.\n/home/u/set1.zmr\nNo space left on device");
+        QTest::newRow("open, named in the text") << 1
+            << QStringLiteral("Cannot open file /home/u/a.wlt.\nPermission denied");
+        QTest::newRow("create, no reason known") << 2
+            << QStringLiteral("Cannot create file /mnt/ro/set1.zmr.");
+        QTest::newRow("read, nothing known") << 3 << QStringLiteral("Stream read error.");
+    }
+    void guardShowsTheFileAndTheReason()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, shown);
+        runGuarded([error] {
+            switch (error) {
+            case 0:
+                throw EWriteError(QStringLiteral("/home/u/set1.zmr"),
+                                  QStringLiteral("No space left on device"));
+            case 1:
+                throw EFOpenError(QStringLiteral("/home/u/a.wlt"), QStringLiteral("Permission denied"));
+            case 2:
+                throw EFCreateError(QStringLiteral("/mnt/ro/set1.zmr"));
+            default:
+                throw EReadError();
+            }
+        });
+        QCOMPARE(FDialogs->messageBoxes.size(), 1);
+        QCOMPARE(FDialogs->messageBoxes.first().text, shown);
+    }
+
     void runGuardedShowsAndContinues()
     {
         bool after = false;

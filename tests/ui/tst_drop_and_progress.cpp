@@ -2,6 +2,7 @@
 // progress dialog whose Cancel stops it and keeps what was done.
 
 #include "DelayedProgress.h"
+#include "Exceptions.h"
 #include "MainWindowFixture.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -187,7 +190,10 @@ private slots:
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
         QVERIFY(doc().Modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name));
+        // A folder is named by the system's reason; for a FIFO or a device there is none.
+        const QString reason = special == QLatin1String("folder") ? QLatin1Char('\n') + systemErrorText(EISDIR)
+                                                                  : QString();
+        QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name) + reason);
     }
 
     // A name whose bytes are not UTF-8 reaches the program with U+FFFD in their place; the

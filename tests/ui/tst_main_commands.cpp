@@ -1,6 +1,7 @@
 // The document commands Open, Save, Save As, Add picture and Help contents: their file
 // dialogs, what they write and import, how they fail, and their shortcuts.
 
+#include "Exceptions.h"
 #include "MainWindowFixture.h"
 #include "StringTable.h"
 
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cerrno>
 #include <functional>
 
 using namespace MainWindowFixture;
@@ -254,16 +256,16 @@ private slots:
                                          << QList<int>{100, 1, 1} << "" << "";
         QTest::newRow("second missing") << QStringList{"a.wlt", "missing.wlt", "b.wlt"}
                                         << QList<int>{100, 1} << "missing.wlt"
-                                        << "Cannot open file %1.";
+                                        << "Cannot open file %1.\n" + systemErrorText(ENOENT);
         QTest::newRow("second a folder") << QStringList{"a.wlt", "folder.wlt", "b.wlt"}
                                          << QList<int>{100, 1} << "folder.wlt"
-                                         << "Cannot open file %1.";
+                                         << "Cannot open file %1.\n" + systemErrorText(EISDIR);
         QTest::newRow("second too short") << QStringList{"a.wlt", "short.wlt", "b.wlt"}
                                           << QList<int>{100, 1} << "short.wlt"
                                           << "%1\nStream read error.";
         QTest::newRow("first missing") << QStringList{"missing.wlt", "a.wlt"}
                                        << QList<int>{100} << "missing.wlt"
-                                       << "Cannot open file %1.";
+                                       << "Cannot open file %1.\n" + systemErrorText(ENOENT);
     }
     void addPictureImportsInTheDialogsOrder()
     {
@@ -456,7 +458,13 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         const auto error = FDialogs->messageBoxes.first();
         QCOMPARE(error.caption, caption);
-        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(path));
+        // The error's own text, then the system's reason on a line of its own.
+        const QStringList lines = error.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QStringLiteral("Cannot create file %1.").arg(path));
+        if (target.startsWith(QLatin1String("missing")))
+            QCOMPARE(lines.at(1), systemErrorText(ENOENT));
+        QVERIFY(!lines.at(1).isEmpty());
         QCOMPARE(error.flags, ErrorBoxFlags);
         QVERIFY(doc().Modified());
         QCOMPARE(FMain->windowTitle(), caption);

@@ -2,6 +2,7 @@
 // application title, the unsaved-changes question, the first activation, the About box and
 // the default exception handler reached from a command.
 
+#include "Exceptions.h"
 #include "MainWindowFixture.h"
 #include "Canvas.h"
 #include "OwnerDrawMenu.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <cerrno>
 
 using namespace MainWindowFixture;
 
@@ -158,7 +161,7 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 2);
         const auto error = FDialogs->messageBoxes.at(1);
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
-        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.").arg(target));
+        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.\n").arg(target) + systemErrorText(ENOENT));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(doc().FileName(), target);
