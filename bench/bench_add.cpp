@@ -8,13 +8,13 @@
 //
 // Temporary files go to the system's temporary folder (TMPDIR), about 1 GiB, removed afterwards.
 
-#include "Application.h"
+#include "platform/app/Application.h"
 #include "CatCommand.h"
-#include "StartUp.h"
-#include "StartUpLook.h"
-#include "ZMRcreator_M.h"
+#include "ui/StartUp.h"
+#include "platform/startup/StartUpLook.h"
+#include "ui/ZMRcreator_M.h"
 
-#include "../tests/support/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <benchmark/benchmark.h>
 

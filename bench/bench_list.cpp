@@ -2,7 +2,7 @@
 // a tree view laid out and painted, and, for reference, a tree widget filled with one item per
 // picture. The "frames" counter gives the time of one rebuild in frames of 60 Hz (16.7 ms).
 
-#include "PictureListModel.h"
+#include "ui/PictureListModel.h"
 
 #include <benchmark/benchmark.h>
 

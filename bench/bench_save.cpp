@@ -14,7 +14,7 @@
 // Temporary files go to the system's temporary folder (TMPDIR) and are removed afterwards.
 
 #include "CatCommand.h"
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 
 #include "FirstPaint.h"
 
-#include "Application.h"
-#include "StartUp.h"
-#include "StartUpLook.h"
-#include "ZMRcreator_M.h"
+#include "platform/app/Application.h"
+#include "ui/StartUp.h"
+#include "platform/startup/StartUpLook.h"
+#include "ui/ZMRcreator_M.h"
 
 int main(int argc, char *argv[])
 {

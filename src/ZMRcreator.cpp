@@ -1,9 +1,9 @@
 // Program start-up of Korvel® ZMR Creator: the application object, its look, the main window,
 // the About box and the message loop. The program reads no arguments.
 
-#include "Application.h"
-#include "StartUp.h"
-#include "StartUpLook.h"
+#include "platform/app/Application.h"
+#include "ui/StartUp.h"
+#include "platform/startup/StartUpLook.h"
 
 int main(int argc, char *argv[])
 {

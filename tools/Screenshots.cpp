@@ -4,12 +4,12 @@
 // every window renders without a display.
 // Usage: zmr_screenshots OUTPUT_FOLDER PATCH.wlt...
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "StartUp.h"
-#include "StartUpLook.h"
-#include "ZMRCreatorAbout.h"
-#include "ZMRcreator_M.h"
+#include "platform/app/Application.h"
+#include "platform/app/Dialogs.h"
+#include "ui/StartUp.h"
+#include "platform/startup/StartUpLook.h"
+#include "ui/ZMRCreatorAbout.h"
+#include "ui/ZMRcreator_M.h"
 
 #include <QBitmap>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "BuildCommand.h"
+#include "cli/BuildCommand.h"
 
-#include "Console.h"
-#include "Hex.h"
-#include "Manifest.h"
-#include "PackageLayout.h"
-#include "PackageWriter.h"
-#include "PatchFile.h"
-#include "ZMR.h"
+#include "cli/Console.h"
+#include "cli/Hex.h"
+#include "cli/Manifest.h"
+#include "package/PackageLayout.h"
+#include "package/PackageWriter.h"
+#include "package/PatchFile.h"
+#include "package/ZMR.h"
 
 #include <QFile>
 

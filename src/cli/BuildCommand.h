@@ -3,7 +3,7 @@
 // `zmrpack build`: a new package from picture-patch files given as arguments or named in a
 // manifest, written to one package file.
 
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 // Reads and checks the manifest, if any, and every patch first (its header, its size, what
 // the manifest states of it, the package's 4 GiB limit), then writes

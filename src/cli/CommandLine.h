@@ -2,7 +2,7 @@
 
 // zmrpack's command line: which command to run and its checked arguments.
 
-#include "PackageDescription.h"
+#include "cli/PackageDescription.h"
 
 #include <QString>
 #include <QStringList>

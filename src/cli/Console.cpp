@@ -1,9 +1,9 @@
-#include "Console.h"
+#include "cli/Console.h"
 
-#include "Exceptions.h"
-#include "Hex.h"
+#include "platform/core/Exceptions.h"
+#include "cli/Hex.h"
 
-#include "SystemIo.h"
+#include "platform/io/SystemIo.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QByteArrayView>
 #include <QString>

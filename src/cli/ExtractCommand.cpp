@@ -1,11 +1,11 @@
-#include "ExtractCommand.h"
+#include "cli/ExtractCommand.h"
 
-#include "Hex.h"
-#include "ManifestWriter.h"
-#include "PackageLayout.h"
-#include "PackageReader.h"
-#include "PatchFile.h"
-#include "SafeFileWriter.h"
+#include "cli/Hex.h"
+#include "cli/ManifestWriter.h"
+#include "package/PackageLayout.h"
+#include "package/PackageReader.h"
+#include "package/PatchFile.h"
+#include "platform/io/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>

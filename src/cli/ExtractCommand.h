@@ -3,7 +3,7 @@
 // `zmrpack extract`: a package's pictures as patch files in a folder, and the manifest that
 // builds the same package from them.
 
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
 // Checks the whole package as `list` does, and that a manifest can describe it exactly, then
 // that none of the files to be written exists (unless `force`), all before anything is

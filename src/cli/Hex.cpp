@@ -1,4 +1,4 @@
-#include "Hex.h"
+#include "cli/Hex.h"
 
 QString hexDigits(quint32 value, int width)
 {

@@ -1,10 +1,10 @@
-#include "ListCommand.h"
+#include "cli/ListCommand.h"
 
-#include "Console.h"
-#include "Hex.h"
-#include "ManifestWriter.h"
-#include "PackageLayout.h"
-#include "PackageReader.h"
+#include "cli/Console.h"
+#include "cli/Hex.h"
+#include "cli/ManifestWriter.h"
+#include "package/PackageLayout.h"
+#include "package/PackageReader.h"
 
 #include <algorithm>
 #include <charconv>

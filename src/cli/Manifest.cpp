@@ -1,7 +1,7 @@
-#include "Manifest.h"
+#include "cli/Manifest.h"
 
-#include "PackageLayout.h"
-#include "Streams.h"
+#include "package/PackageLayout.h"
+#include "platform/io/Streams.h"
 
 #include <QDir>
 #include <QFile>

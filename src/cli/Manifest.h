@@ -5,7 +5,7 @@
 // reads it; `zmrpack extract` and `zmrpack list --json` write it (ManifestWriter.h). The
 // schema is documented in zmrpack(1) and `zmrpack build --help`.
 
-#include "PackageDescription.h"
+#include "cli/PackageDescription.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ManifestWriter.h"
+#include "cli/ManifestWriter.h"
 
-#include "Manifest.h"
-#include "PackageLayout.h"
+#include "cli/Manifest.h"
+#include "package/PackageLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

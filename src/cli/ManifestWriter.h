@@ -4,7 +4,7 @@
 // per picture, handed out a piece at a time, so that memory stays the same whatever the
 // number of pictures.
 
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

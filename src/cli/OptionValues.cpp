@@ -1,9 +1,9 @@
-#include "OptionValues.h"
+#include "cli/OptionValues.h"
 
-#include "CodePage.h"
-#include "Console.h"
-#include "Hex.h"
-#include "PackageLayout.h"
+#include "platform/core/CodePage.h"
+#include "cli/Console.h"
+#include "cli/Hex.h"
+#include "package/PackageLayout.h"
 
 #include <QRegularExpression>
 

@@ -4,7 +4,7 @@
 // package's properties and, in order, its pictures' patches with the values that override what
 // the patch gives. Unset values keep those of a new package and of an imported patch.
 
-#include "OptionValues.h"
+#include "cli/OptionValues.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "Zmrpack.h"
+#include "cli/Zmrpack.h"
 
-#include "BuildCommand.h"
-#include "CommandLine.h"
-#include "Console.h"
-#include "Hex.h"
-#include "ExtractCommand.h"
-#include "ListCommand.h"
-#include "Manifest.h"
+#include "cli/BuildCommand.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "cli/Hex.h"
+#include "cli/ExtractCommand.h"
+#include "cli/ListCommand.h"
+#include "cli/Manifest.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // zmrpack: builds and lists picture packages from the command line.
 
-#include "Console.h"
-#include "Zmrpack.h"
+#include "cli/Console.h"
+#include "cli/Zmrpack.h"
 
 #include <QCoreApplication>
 

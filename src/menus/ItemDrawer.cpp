@@ -1,7 +1,7 @@
-#include "ItemDrawer.h"
+#include "menus/ItemDrawer.h"
 
-#include "Exceptions.h"
-#include "Forms.h"
+#include "platform/core/Exceptions.h"
+#include "platform/app/Forms.h"
 
 #include <QAction>
 #include <QActionGroup>

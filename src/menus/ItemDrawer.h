@@ -4,9 +4,9 @@
 // menus named in its Menus list and draws them flat: a gutter strip with images and check
 // or radio marks, a framed selection, a raised image over a shaded copy of itself.
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "OwnerDrawMenu.h"
+#include "menus/Canvas.h"
+#include "menus/Colors.h"
+#include "menus/OwnerDrawMenu.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "PackageReader.h"
+#include "package/PackageReader.h"
 
-#include "PackageLayout.h"
-#include "SafeFileWriter.h"
-#include "Streams.h"
+#include "package/PackageLayout.h"
+#include "platform/io/SafeFileWriter.h"
+#include "platform/io/Streams.h"
 
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 // chunks and the data blocks are only ever copied, never held, so that memory stays the same
 // whatever the count and the size.
 
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <QFile>
 #include <QString>

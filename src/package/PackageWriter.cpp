@@ -1,7 +1,7 @@
-#include "PackageWriter.h"
+#include "package/PackageWriter.h"
 
-#include "PackageLayout.h"
-#include "SafeFileWriter.h"
+#include "package/PackageLayout.h"
+#include "platform/io/SafeFileWriter.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 // The package file's layout and its writer, shared by TGraphicPack::SaveToFile, which writes
 // the blocks it holds, and zmrpack's build, which copies them straight from the patch files.
 
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "PatchFile.h"
+#include "package/PatchFile.h"
 
-#include "PackageLayout.h"
-#include "Streams.h"
+#include "package/PackageLayout.h"
+#include "platform/io/Streams.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // Reading picture patches: the entry a patch header makes, and patch files that tell their
 // length beforehand (regular files) or do not (pipes, devices).
 
-#include "PackageLayout.h"
-#include "ZMR.h"
+#include "package/PackageLayout.h"
+#include "package/ZMR.h"
 
 #include <QByteArray>
 #include <QString>

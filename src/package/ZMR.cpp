@@ -1,10 +1,10 @@
-#include "ZMR.h"
+#include "package/ZMR.h"
 
-#include "PackageLayout.h"
-#include "PackageWriter.h"
-#include "PatchFile.h"
-#include "Streams.h"
-#include "StringTable.h"
+#include "package/PackageLayout.h"
+#include "package/PackageWriter.h"
+#include "package/PatchFile.h"
+#include "platform/io/Streams.h"
+#include "platform/core/StringTable.h"
 
 #include <QFile>
 #include <QStringDecoder>

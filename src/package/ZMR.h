@@ -2,7 +2,7 @@
 
 // Unit ZMR: a picture package in memory, its file writer and the picture-patch importer.
 
-#include "Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,3 +1,3 @@
-#include "AccStatus.h"
+#include "ui/AccStatus.h"
 
 TAccStatusBar::TAccStatusBar(QWidget *parent) : QStatusBar(parent) {}

@@ -1,7 +1,7 @@
-#include "PackageDocument.h"
+#include "ui/PackageDocument.h"
 
-#include "RegularFile.h"
-#include "StringTable.h"
+#include "platform/io/RegularFile.h"
+#include "platform/core/StringTable.h"
 
 #include <QDir>
 #include <QFile>

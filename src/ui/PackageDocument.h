@@ -5,7 +5,7 @@
 // files). It has no widgets, so that the window's commands can be tested without one; the
 // window asks the questions, shows the progress and rebuilds its views.
 
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <QObject>
 #include <QString>

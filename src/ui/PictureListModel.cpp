@@ -1,6 +1,6 @@
-#include "PictureListModel.h"
+#include "ui/PictureListModel.h"
 
-#include "PackageLayout.h"
+#include "package/PackageLayout.h"
 
 namespace {
 

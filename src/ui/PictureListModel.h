@@ -2,7 +2,7 @@
 
 // The rows of the picture list: one row per picture of a package, in entry order.
 
-#include "ZMR.h"
+#include "package/ZMR.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "PictureNumber.h"
+#include "ui/PictureNumber.h"
 
-#include "Exceptions.h"
-#include "StrToInt.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/StrToInt.h"
 
 #include <limits>
 

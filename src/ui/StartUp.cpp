@@ -1,8 +1,8 @@
-#include "StartUp.h"
+#include "ui/StartUp.h"
 
-#include "Application.h"
-#include "ZMRCreatorAbout.h"
-#include "ZMRcreator_M.h"
+#include "platform/app/Application.h"
+#include "ui/ZMRCreatorAbout.h"
+#include "ui/ZMRcreator_M.h"
 
 void CreateForms()
 {

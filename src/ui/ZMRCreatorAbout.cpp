@@ -1,14 +1,14 @@
-#include "ZMRCreatorAbout.h"
+#include "ui/ZMRCreatorAbout.h"
 
 #include "ui_ZMRCreatorAbout.h"
 
-#include "CentredPlacement.h"
-#include "Exceptions.h"
-#include "Forms.h"
-#include "Pictures.h"
-#include "RtfReader.h"
-#include "Shape.h"
-#include "WindowShape.h"
+#include "platform/widgets/CentredPlacement.h"
+#include "platform/core/Exceptions.h"
+#include "platform/app/Forms.h"
+#include "platform/startup/Pictures.h"
+#include "platform/widgets/RtfReader.h"
+#include "platform/widgets/Shape.h"
+#include "platform/widgets/WindowShape.h"
 
 #include <QFile>
 #include <QIcon>

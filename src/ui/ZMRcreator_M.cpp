@@ -1,17 +1,17 @@
 // The main window's frame: window settings, command table, menu, toolbar, status bar and
 // the strip that hides and shows the properties panel.
 
-#include "ZMRcreator_M.h"
+#include "ui/ZMRcreator_M.h"
 
-#include "AccStatus.h"
-#include "DeferredIconsStyle.h"
-#include "EventFilter.h"
-#include "FileDrop.h"
-#include "Forms.h"
-#include "ItemDrawer.h"
-#include "Hints.h"
-#include "Pictures.h"
-#include "StringTable.h"
+#include "ui/AccStatus.h"
+#include "platform/startup/DeferredIconsStyle.h"
+#include "platform/core/EventFilter.h"
+#include "platform/app/FileDrop.h"
+#include "platform/app/Forms.h"
+#include "menus/ItemDrawer.h"
+#include "platform/app/Hints.h"
+#include "platform/startup/Pictures.h"
+#include "platform/core/StringTable.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@
 // The program has one main window, FMain. A second TFMain (tests make them one after another)
 // has its own document, menu and command table and touches nothing of another one.
 
-#include "Dialogs.h"
-#include "PackageDocument.h"
-#include "ZMR.h"
+#include "platform/app/Dialogs.h"
+#include "ui/PackageDocument.h"
+#include "package/ZMR.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -2,12 +2,12 @@
 // About), each a short call into the document; the unsaved-changes question before the
 // package is replaced or the window closed; the first activation's run of New; drops.
 
-#include "ZMRcreator_M.h"
+#include "ui/ZMRcreator_M.h"
 
-#include "Application.h"
-#include "DelayedProgress.h"
-#include "StringTable.h"
-#include "ZMRCreatorAbout.h"
+#include "platform/app/Application.h"
+#include "platform/app/DelayedProgress.h"
+#include "platform/core/StringTable.h"
+#include "ui/ZMRCreatorAbout.h"
 
 #include <QAction>
 #include <QCloseEvent>

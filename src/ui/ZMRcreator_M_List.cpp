@@ -1,10 +1,10 @@
 // The picture list: one row per picture of the document's package, and its selection, which
 // decides what the properties panel edits.
 
-#include "ZMRcreator_M.h"
+#include "ui/ZMRcreator_M.h"
 
-#include "PictureListModel.h"
-#include "Pictures.h"
+#include "ui/PictureListModel.h"
+#include "platform/startup/Pictures.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QHeaderView>

@@ -3,14 +3,14 @@
 // Values are loaded when a mode is entered and stored when the focus leaves their control or
 // group; leaving the panel as a whole rebuilds the list, so that it shows what was stored.
 
-#include "ZMRcreator_M.h"
+#include "ui/ZMRcreator_M.h"
 
-#include "CodePageValidator.h"
-#include "FocusExit.h"
-#include "PackageLayout.h"
-#include "PictureListModel.h"
-#include "PictureNumber.h"
-#include "StringTable.h"
+#include "platform/widgets/CodePageValidator.h"
+#include "platform/app/FocusExit.h"
+#include "package/PackageLayout.h"
+#include "ui/PictureListModel.h"
+#include "ui/PictureNumber.h"
+#include "platform/core/StringTable.h"
 
 #include <QAction>
 #include <QCheckBox>

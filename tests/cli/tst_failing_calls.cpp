@@ -3,7 +3,7 @@
 // Whatever fails, zmrpack either finishes the exact package (or listing) or says why, and the
 // package that was there stays whole; a save reported done has synced its folder.
 
-#include "PackageBytes.h"
+#include "support/PackageBytes.h"
 
 #include <QDir>
 #include <QFile>

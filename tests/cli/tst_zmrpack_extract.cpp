@@ -3,9 +3,9 @@
 // that the program's own writer saves as the window makes them; files already in the folder
 // are kept unless --force is given; a failure leaves no manifest.
 
-#include "PackageBytes.h"
-#include "ZMR.h"
-#include "ZmrpackProcess.h"
+#include "support/PackageBytes.h"
+#include "package/ZMR.h"
+#include "support/ZmrpackProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // test, the refusal of malformed manifests by the path of their key, and `list --json` read
 // back by Qt's JSON parser.
 
-#include "PackageBytes.h"
-#include "ZmrpackProcess.h"
+#include "support/PackageBytes.h"
+#include "support/ZmrpackProcess.h"
 
 #include <QDir>
 #include <QFile>

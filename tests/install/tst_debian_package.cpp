@@ -2,7 +2,7 @@
 // package of every shared library the programs link and of every file the window loads at run
 // time (Qt's plugins and Russian translation, the fonts), so that apt brings them all.
 
-#include "InstallSupport.h"
+#include "support/InstallSupport.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // programs start from there, the desktop entry and the metainfo validate and point at the
 // installed files, and zmrpack's manual page formats cleanly and knows every option.
 
-#include "InstallSupport.h"
+#include "support/InstallSupport.h"
 
 #include <QDir>
 #include <QDirIterator>

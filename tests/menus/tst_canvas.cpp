@@ -1,9 +1,9 @@
 // The drawing layer the menu renderer relies on: colour values and system colours, MulDiv,
 // and the canvas's pixel rules.
 
-#include "Canvas.h"
-#include "Colors.h"
-#include "Forms.h"
+#include "menus/Canvas.h"
+#include "menus/Colors.h"
+#include "platform/app/Forms.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // TItemDrawer as a component: defaults, colour functions and roles, font and item height,
 // measuring, finding menus across forms and hooking their items.
 
-#include "Forms.h"
-#include "ItemDrawer.h"
-#include "MenuTestSupport.h"
-#include "OwnerDrawMenu.h"
+#include "platform/app/Forms.h"
+#include "menus/ItemDrawer.h"
+#include "support/MenuTestSupport.h"
+#include "menus/OwnerDrawMenu.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // Pixel-exact drawing of drop-down and menu-bar items. The item rectangle runs from
 // (L, T) = (10, 5) to (R, B) = (150, 27): 22 rows, so H = 22 and the middle row M = T + 11.
 
-#include "ItemDrawer.h"
-#include "MenuTestSupport.h"
-#include "OwnerDrawMenu.h"
+#include "menus/ItemDrawer.h"
+#include "support/MenuTestSupport.h"
+#include "menus/OwnerDrawMenu.h"
 
 #include <QAction>
 #include <QActionGroup>

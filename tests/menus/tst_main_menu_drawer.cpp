@@ -1,11 +1,11 @@
 // The main window's menu renderer ItemDrawerMain: its settings, and the main menu hooked by
 // FormCreate as the window is created.
 
-#include "../ui/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
-#include "Forms.h"
-#include "ItemDrawer.h"
-#include "OwnerDrawMenu.h"
+#include "platform/app/Forms.h"
+#include "menus/ItemDrawer.h"
+#include "menus/OwnerDrawMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,9 +3,9 @@
 // main), and again after the renderer's font or the system menu font changes. Each caption's
 // ink is read from the bar's picture in the normal, hot and open looks.
 
-#include "../ui/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
-#include "ItemDrawer.h"
+#include "menus/ItemDrawer.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -2,9 +2,9 @@
 // streams handed over in any position, short and unreadable patches, and patches too large
 // for an entry's 32-bit size.
 
-#include "PatchFile.h"
-#include "PatchFixtures.h"
-#include "ZMR.h"
+#include "package/PatchFile.h"
+#include "support/PatchFixtures.h"
+#include "package/ZMR.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // error, the package error's message, the refused reader, the activity word codec and the
 // half exchange, and where each data block will stand in the file.
 
-#include "PatchFixtures.h"
-#include "ZMR.h"
+#include "support/PatchFixtures.h"
+#include "package/ZMR.h"
 
 #include <QTemporaryDir>
 #include <QTest>

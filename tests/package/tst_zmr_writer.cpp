@@ -1,8 +1,8 @@
 // The package file writer: the byte layout of written files, the offsets stored back into the
 // entries, replacing an existing file, and what a failed or refused save leaves behind.
 
-#include "PatchFixtures.h"
-#include "ZMR.h"
+#include "support/PatchFixtures.h"
+#include "package/ZMR.h"
 
 #include <QDir>
 #include <QFile>

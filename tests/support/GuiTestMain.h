@@ -4,8 +4,8 @@
 // application object in the program's start-up look (style, font substitutes, translation),
 // so that layout and pixel checks see what users see.
 
-#include "Application.h"
-#include "StartUpLook.h"
+#include "platform/app/Application.h"
+#include "platform/startup/StartUpLook.h"
 
 #include <QTest>
 

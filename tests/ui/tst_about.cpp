@@ -1,8 +1,8 @@
-#include "Shape.h"
-#include "WindowShape.h"
-#include "ZMRCreatorAbout.h"
+#include "platform/widgets/Shape.h"
+#include "platform/widgets/WindowShape.h"
+#include "ui/ZMRCreatorAbout.h"
 
-#include "../support/GuiTestMain.h"
+#include "support/GuiTestMain.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,8 +2,8 @@
 // own accessible name, read through Qt's accessibility interfaces as the accessibility bus
 // reads them.
 
-#include "AccStatus.h"
-#include "MainWindowFixture.h"
+#include "ui/AccStatus.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>

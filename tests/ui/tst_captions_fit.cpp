@@ -2,8 +2,8 @@
 // the About box and of the status bar fits, in its own font, into the room its control gives
 // it, in the program's start-up look. CTest runs this program at 100 % and at 200 %.
 
-#include "AccStatus.h"
-#include "MainWindowFixture.h"
+#include "ui/AccStatus.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // Files dropped onto the main window are added as Add picture adds them; long work shows a
 // progress dialog whose Cancel stops it and keeps what was done.
 
-#include "DelayedProgress.h"
-#include "Exceptions.h"
-#include "MainWindowFixture.h"
+#include "platform/app/DelayedProgress.h"
+#include "platform/core/Exceptions.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QDialog>

@@ -2,8 +2,8 @@
 // detail line in the middle and keeps its width, and the error boxes that show a path stay on
 // the screen with their button reachable. Run at scale 1 and 2.
 
-#include "DelayedProgress.h"
-#include "MainWindowFixture.h"
+#include "platform/app/DelayedProgress.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The document commands Open, Save, Save As, Add picture and Help contents: their file
 // dialogs, what they write and import, how they fail, and their shortcuts.
 
-#include "Exceptions.h"
-#include "MainWindowFixture.h"
-#include "StringTable.h"
+#include "platform/core/Exceptions.h"
+#include "support/MainWindowFixture.h"
+#include "platform/core/StringTable.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,11 +2,11 @@
 // application title, the unsaved-changes question, the first activation, the About box and
 // the default exception handler reached from a command.
 
-#include "Exceptions.h"
-#include "MainWindowFixture.h"
-#include "Canvas.h"
-#include "OwnerDrawMenu.h"
-#include "StringTable.h"
+#include "platform/core/Exceptions.h"
+#include "support/MainWindowFixture.h"
+#include "menus/Canvas.h"
+#include "menus/OwnerDrawMenu.h"
+#include "platform/core/StringTable.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The main window's frame: start-up state, command table, menu, toolbar, hints, status bar,
 // the strip, the aligned areas and the properties panel's layout.
 
-#include "AccStatus.h"
-#include "MainWindowFixture.h"
+#include "ui/AccStatus.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAccessible>
 #include <QAction>

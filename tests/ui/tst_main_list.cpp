@@ -1,7 +1,7 @@
 // The picture list in the main window: its settings, rows and the selection event with its
 // true/false calls for clicks, arrow keys, Esc, clicks on empty space and rebuilds.
 
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -3,8 +3,8 @@
 // showing the new package's values. The focus is moved as the user moves it: Tab, mouse
 // clicks, or setFocus with the Tab reason.
 
-#include "MainWindowFixture.h"
-#include "StringTable.h"
+#include "support/MainWindowFixture.h"
+#include "platform/core/StringTable.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // The document without a window: New, the unsaved flag and the caption it announces, Save and
 // Save As with their failures and a stopped save, and adding patch files.
 
-#include "Exceptions.h"
-#include "PackageDocument.h"
+#include "platform/core/Exceptions.h"
+#include "ui/PackageDocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "PictureListModel.h"
+#include "ui/PictureListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>

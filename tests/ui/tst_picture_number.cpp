@@ -2,8 +2,8 @@
 // other number refused with the range named, never stored as another number. The panel's
 // edit takes five characters, so texts such as "$10000" are checked here, not through it.
 
-#include "Exceptions.h"
-#include "PictureNumber.h"
+#include "platform/core/Exceptions.h"
+#include "ui/PictureNumber.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 // widgets. The window's pictures are embedded as plain pixels, the menu marks are compiled in
 // and the bars' extension arrows load when they are first shown.
 
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QFile>
 #include <QStyle>

@@ -3,7 +3,7 @@
 // typed reaches the file, Enter stores what is typed, and a rebuild of the list keeps its place.
 // The focus is moved and text typed with real mouse clicks and key presses.
 
-#include "MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,63 @@
+#include "platform/io/RegularFile.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+// Opening with O_NONBLOCK returns at once even for a FIFO that nothing writes to; what was
+// opened is then looked at, not what the name pointed to a moment before. Returns -1 with
+// errno telling the system's reason, EISDIR for a directory, 0 for another kind of file.
+int openRegularDescriptor(const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    int flags = -1;
+    int error = 0;
+    if (::fstat(fd, &status) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode))
+        error = S_ISDIR(status.st_mode) ? EISDIR : 0;
+    else if (::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        return fd;
+    else
+        error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+#endif
+
+} // namespace
+
+void OpenRegularFile(QFile &file, const QString &fileName)
+{
+    file.setFileName(fileName);
+#ifdef Q_OS_UNIX
+    const int fd = openRegularDescriptor(fileName);
+    if (fd < 0)
+        throw EFOpenError(fileName, errno != 0 ? systemErrorText(errno) : QString());
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError(fileName, file.errorString());
+#else
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName);
+#endif
+}

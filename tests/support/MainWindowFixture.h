@@ -1,0 +1,162 @@
+#pragma once
+
+// Starts the main window as the program does (main window, then the hidden About box, shown
+// and activated, so that the first activation runs New) with a scripted Dialogs service,
+// and tears it down again. The test program runs in the program's start-up look.
+
+#include "platform/app/Application.h"
+#include "platform/app/QtTranslation.h"
+#include "ui/StartUp.h"
+#include "package/ZMR.h"
+#include "ui/ZMRCreatorAbout.h"
+#include "ui/ZMRcreator_M.h"
+
+#include "support/GuiTestMain.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QApplication>
+#include <QGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+
+namespace MainWindowFixture {
+
+inline void installQtRussianTranslation()
+{
+    QVERIFY(InstallQtRussianTranslation());
+}
+
+// The program's start-up from the application title on; the window's document starts empty.
+inline void startMainWindow()
+{
+    CreateForms();
+    QVERIFY(QTest::qWaitForWindowActive(FMain));
+}
+
+inline void stopMainWindow()
+{
+    DestroyForms();
+}
+
+// The main window's document, and the package it edits.
+inline PackageDocument &doc()
+{
+    return FMain->Document();
+}
+
+inline TGraphicPack &pack()
+{
+    return *FMain->Document().Package();
+}
+
+// A picture patch: 32-byte header with the picture number at 16–17 and the PIT data at
+// 20–23 (little-endian), then `size` bytes of data.
+inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int size)
+{
+    QByteArray patch(32 + size, '\x5A');
+    for (int i = 0; i < 2; ++i)
+        patch[16 + i] = char((picNo >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        patch[20 + i] = char((pitData >> (8 * i)) & 0xFF);
+    QBuffer buffer(&patch);
+    buffer.open(QIODevice::ReadOnly);
+    pack.AddFromStream(buffer);
+}
+
+// A picture patch file: a 32-byte header whose bytes 16–17 hold the picture number and
+// 20–23 the PIT data (little-endian), then the picture data.
+inline void writePatch(const QString &path, quint16 picNo, quint32 pitData, const QByteArray &data)
+{
+    QByteArray header(32, '\x11');
+    header[16] = char(picNo & 0xFF);
+    header[17] = char(picNo >> 8);
+    for (int i = 0; i < 4; ++i)
+        header[20 + i] = char((pitData >> (8 * i)) & 0xFF);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(header + data), qint64(32 + data.size()));
+}
+
+// Clicks row `row` of the picture list, scrolled into view first.
+inline void clickRow(int row)
+{
+    QTreeView *list = FMain->ListViewItemList;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+// One picture added and its row clicked: the panel in picture mode.
+inline void enterPictureMode()
+{
+    addPicture(pack(), 0x80F, 0x00010002, 10);
+    FMain->RefreshItemList();
+    clickRow(0);
+    QVERIFY(FMain->GrpBoxPicProps->isVisible());
+}
+
+// Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up
+// after five seconds, so that a dialog that never comes fails the test instead of leaving a
+// timer behind.
+template <typename T>
+void whenModalOpens(std::function<void(T *)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            answer(dialog);
+        } else if (++*tries > 500) {
+            timer->deleteLater();
+            timer->stop();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace MainWindowFixture
+
+// The frame of a main window test: scripted dialogs and the main window started before each
+// test function and stopped after it, with a temporary folder of the test's own. A test class
+// adds its own set-up in prepare() (run once the window has started) and its own tidying in
+// tidyUp() (run before the window stops).
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    virtual void prepare() {}
+    virtual void tidyUp() {}
+
+    ScriptedDialogs *FDialogs = nullptr;
+    std::unique_ptr<QTemporaryDir> FDir;
+
+private slots:
+    void initTestCase() { MainWindowFixture::installQtRussianTranslation(); }
+    void init()
+    {
+        FDialogs = ScriptedDialogs::install();
+        MainWindowFixture::startMainWindow();
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        prepare();
+    }
+    void cleanup()
+    {
+        tidyUp();
+        MainWindowFixture::stopMainWindow();
+        FDir.reset();
+    }
+};
+
+// Test programs of the main window run on the program's own application object and look.
+#define ZMR_MAIN_WINDOW_TEST_MAIN(TestClass) ZMR_GUI_TEST_MAIN(TestClass)
