@@ -1,5 +1,9 @@
 // zmrpack run as a process: the files it writes, what it lists, and how it refuses.
 
+#include "support/PackageBytes.h"
+#include "support/SpecialFiles.h"
+#include "support/ZmrpackProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,64 +13,54 @@
 
 #include <functional>
 #include <memory>
-#include <thread>
+#include <optional>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
+using namespace SpecialFiles;
+
 namespace {
 
-// How the child's standard output is set up, and a cap on its address space.
-struct ChildSetup
-{
-    enum Output { Captured, DevNull, DevFull, ClosedPipe, ToFile } output = Captured;
-    QString outputFile;          // for ToFile
-    qint64 addressSpaceCap = 0;  // bytes; 0 for none
-    qint64 fileSizeCap = 0;      // bytes a written file may reach, as on a full disk; 0 for none
-};
-
-struct Run
-{
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// A picture patch: bytes 0-15, 18-19 and 24-31 are filler the importer must not use.
-QByteArray patchBytes(quint16 picNo, quint32 pitData, int totalSize, char seed)
-{
-    QByteArray patch(totalSize, '\0');
-    for (int i = 0; i < totalSize; ++i)
-        patch[i] = char(seed + i * 7);
-    for (int i = 0; i < 4; ++i)
-        patch[20 + i] = char(pitData >> (8 * i));
-    patch[16] = char(picNo & 0xFF);
-    patch[17] = char(picNo >> 8);
-    return patch;
-}
+using PackageBytes::littleEndian;
+using PackageBytes::patchBytes;
+using PackageBytes::patternData;
+using ZmrpackProcess::ChildSetup;
+using ZmrpackProcess::Run;
 
 QByteArray hex(const char *digits)
 {
     return QByteArray::fromHex(digits);
 }
 
-QByteArray littleEndian(quint32 value, int width)
+// A package laid out by PackageBytes, its version and activity given as the header's bytes
+// 4 to 7.
+QByteArray packageOf(const QByteArray &versionAndActivity, const QByteArray &author,
+                     const QList<PackageBytes::Picture> &pictures, quint32 reserved = 0)
 {
-    QByteArray bytes;
-    for (int i = 0; i < width; ++i)
-        bytes += char(value >> (8 * i));
-    return bytes;
+    PackageBytes::Package package;
+    package.major = quint8(versionAndActivity[0]);
+    package.minor = quint8(versionAndActivity[1]);
+    package.activity = quint16(PackageBytes::littleEndianAt(versionAndActivity, 2, 2));
+    package.reserved = reserved;
+    package.author = author;
+    package.pictures = pictures;
+    return PackageBytes::packageBytes(package);
 }
 
+// The package build makes of these patches, in this order.
+QByteArray packageFromPatches(const QByteArray &versionAndActivity, const QByteArray &author,
+                              const QList<QByteArray> &patches)
+{
+    QList<PackageBytes::Picture> pictures;
+    for (const QByteArray &patch : patches)
+        pictures.append(PackageBytes::pictureOf(patch));
+    return packageOf(versionAndActivity, author, pictures);
+}
+
+// A picture whose data is `size` copies of the low byte of its number.
 struct Entry
 {
     quint16 picNo;
@@ -75,51 +69,23 @@ struct Entry
     quint32 size;
 };
 
-// A package file laid out by the test itself from the patches' own bytes: the header with the
-// given version and activity, one entry per patch at the offsets worked out here, the author
-// block, then each patch's data.
-QByteArray packageFromPatches(const QByteArray &versionAndActivity, const QByteArray &author,
-                              const QList<QByteArray> &patches)
-{
-    QByteArray table;
-    QByteArray data;
-    quint32 offset = 32 + 16 * quint32(patches.size());
-    for (const QByteArray &patch : patches) {
-        const quint32 size = quint32(patch.size() - 32);
-        table += patch.mid(16, 2) + littleEndian(0x807F, 2) + patch.mid(20, 4)
-                 + littleEndian(offset, 4) + littleEndian(size, 4);
-        offset += size;
-        data += patch.mid(32);
-    }
-    return "WLTS" + versionAndActivity + littleEndian(0, 4)
-           + littleEndian(quint32(patches.size()), 4) + table + author + data;
-}
-
-// A package file laid out by the test itself: header, table, author block and data blocks of
-// the given sizes, filled with a pattern.
 QByteArray packageBytes(const QByteArray &versionAndActivity, const QByteArray &author,
                         const QList<Entry> &entries, quint32 reserved = 0)
 {
-    QByteArray bytes = "WLTS" + versionAndActivity + littleEndian(reserved, 4)
-                       + littleEndian(quint32(entries.size()), 4);
-    quint32 offset = 32 + 16 * quint32(entries.size());
-    QByteArray data;
-    for (const Entry &entry : entries) {
-        bytes += littleEndian(entry.picNo, 2) + littleEndian(entry.activity, 2)
-                 + littleEndian(entry.pitData, 4) + littleEndian(offset, 4)
-                 + littleEndian(entry.size, 4);
-        offset += entry.size;
-        data += QByteArray(int(entry.size), char(entry.picNo));
-    }
-    return bytes + author + data;
+    QList<PackageBytes::Picture> pictures;
+    for (const Entry &entry : entries)
+        pictures.append({entry.picNo, entry.activity, entry.pitData,
+                         QByteArray(qsizetype(entry.size), char(entry.picNo))});
+    return packageOf(versionAndActivity, author, pictures, reserved);
 }
 
 const QByteArray DefaultAuthor = hex("4B6F7276656CAE205A4D522046696C65");
 
 // The two-picture package from a 332-byte patch (number 5, PIT data 0x00020001) and a
-// 109-byte patch (number 12, PIT data 3), written out byte by byte.
-const QByteArray WorkedExamplePatchA = patchBytes(5, 0x00020001, 332, 'a');
-const QByteArray WorkedExamplePatchB = patchBytes(12, 3, 109, 'b');
+// 109-byte patch (number 12, PIT data 3), written out byte by byte. The patches' header bytes
+// other than the number and the PIT data are filler the importer must not use.
+const QByteArray WorkedExamplePatchA = patchBytes(5, 0x00020001, patternData(300, 'a'), 'a');
+const QByteArray WorkedExamplePatchB = patchBytes(12, 3, patternData(77, 'b'), 'b');
 const QByteArray WorkedExample = hex("574C5453010000000000000002000000"
                                      "05007F800100020040000000"
                                      "2C010000"
@@ -140,15 +106,6 @@ const QByteArray WorkedExampleListing = "Version:  1.0\n"
 QByteArray withBytes(QByteArray bytes, int position, const QByteArray &replacement)
 {
     return bytes.replace(position, replacement.size(), replacement);
-}
-
-bool isRoot()
-{
-#ifdef Q_OS_UNIX
-    return geteuid() == 0;
-#else
-    return false;
-#endif
 }
 
 // The free memory the system reports, in bytes.
@@ -172,15 +129,6 @@ QString shellBytes(const QByteArray &bytes)
         octal += QStringLiteral("\\%1").arg(quint8(byte), 3, 8, QLatin1Char('0'));
     return QStringLiteral("\"$(printf '%1')\"").arg(octal);
 }
-
-#ifdef Q_OS_UNIX
-struct stat statOf(const QString &fileName)
-{
-    struct stat info {};
-    lstat(QFile::encodeName(fileName).constData(), &info);
-    return info;
-}
-#endif
 
 } // namespace
 
@@ -234,8 +182,6 @@ private slots:
 private:
     Run zmrpack(const QStringList &arguments, const ChildSetup &setup = {});
     Run zmrpackRawArguments(const QList<QByteArray> &arguments);
-    void startZmrpack(QProcess &process, const QStringList &arguments, const ChildSetup &setup);
-    Run finish(QProcess &process);
     QString path(const QString &name) const { return FDir->filePath(name); }
     void writeFile(const QString &name, const QByteArray &bytes);
     QByteArray readFile(const QString &name);
@@ -255,56 +201,9 @@ void TestZmrpack::cleanup()
     FDir.reset();
 }
 
-void TestZmrpack::startZmrpack(QProcess &process, const QStringList &arguments,
-                               const ChildSetup &setup)
-{
-    process.setWorkingDirectory(FDir->path());
-#ifdef Q_OS_UNIX
-    int closedPipe[2] = {-1, -1};
-    if (setup.output == ChildSetup::ClosedPipe) {
-        QVERIFY(pipe(closedPipe) == 0);
-        close(closedPipe[0]);  // no reader: every write to the pipe fails
-    }
-    QByteArray outputName;
-    if (setup.output == ChildSetup::DevNull)
-        outputName = "/dev/null";
-    else if (setup.output == ChildSetup::DevFull)
-        outputName = "/dev/full";
-    else if (setup.output == ChildSetup::ToFile)
-        outputName = QFile::encodeName(setup.outputFile);
-    // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([closedPipe, outputName, setup] {
-        if (closedPipe[1] >= 0)
-            dup2(closedPipe[1], STDOUT_FILENO);
-        if (!outputName.isEmpty()) {
-            const int fd = open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0)
-                dup2(fd, STDOUT_FILENO);
-        }
-        if (setup.fileSizeCap > 0) {
-            signal(SIGXFSZ, SIG_IGN);  // a write past the cap fails with EFBIG instead
-            const rlimit cap{rlim_t(setup.fileSizeCap), rlim_t(setup.fileSizeCap)};
-            setrlimit(RLIMIT_FSIZE, &cap);
-        }
-        if (setup.addressSpaceCap > 0) {
-            const rlimit cap{rlim_t(setup.addressSpaceCap), rlim_t(setup.addressSpaceCap)};
-            setrlimit(RLIMIT_AS, &cap);
-        }
-    });
-    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
-    if (closedPipe[1] >= 0)
-        close(closedPipe[1]);
-#else
-    Q_UNUSED(setup);
-    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
-#endif
-}
-
 Run TestZmrpack::zmrpack(const QStringList &arguments, const ChildSetup &setup)
 {
-    QProcess process;
-    startZmrpack(process, arguments, setup);
-    return finish(process);
+    return ZmrpackProcess::run(FDir->path(), arguments, setup);
 }
 
 // zmrpack with arguments of any bytes, handed over through the shell.
@@ -316,40 +215,25 @@ Run TestZmrpack::zmrpackRawArguments(const QList<QByteArray> &arguments)
     QProcess process;
     process.setWorkingDirectory(FDir->path());
     process.start(QStringLiteral("/bin/sh"), {"-c", command, QStringLiteral(ZMRPACK_PATH)});
-    return finish(process);
-}
-
-Run TestZmrpack::finish(QProcess &process)
-{
-    Run run;
-    run.finished = process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return ZmrpackProcess::finish(process);
 }
 
 void TestZmrpack::writeFile(const QString &name, const QByteArray &bytes)
 {
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(PackageBytes::writeFile(path(name), bytes));
 }
 
 QByteArray TestZmrpack::readFile(const QString &name)
 {
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<no such file>";
-    return file.readAll();
+    return PackageBytes::readFile(path(name));
 }
 
 void TestZmrpack::writePatchFixtures()
 {
     writeFile("a.wlt", WorkedExamplePatchA);
     writeFile("b.wlt", WorkedExamplePatchB);
-    writeFile("header-only.wlt", patchBytes(0xFFFF, 0x12345678, 32, 'h'));
-    writeFile("short.wlt", patchBytes(1, 1, 31, 's'));
+    writeFile("header-only.wlt", patchBytes(0xFFFF, 0x12345678, {}, 'h'));
+    writeFile("short.wlt", patchBytes(1, 1, {}, 's').left(31));
     writeFile("empty.wlt", {});
     QVERIFY(QDir(FDir->path()).mkdir("folder"));
 }
@@ -827,10 +711,10 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
         QVERIFY(otherDisk->isValid());
         folder = otherDisk->path();
     }
-    const QList<QByteArray> patches = {patchBytes(1, 0x11, 5 * 1024 * 1024 + 77, 'p'),
-                                       patchBytes(2, 0x22, 300000, 'q'),
-                                       patchBytes(3, 0x33, 32, 'r'),
-                                       patchBytes(4, 0x44, 1000, 's')};
+    const QList<QByteArray> patches = {patchBytes(1, 0x11, patternData(5 * 1024 * 1024 + 77 - 32, 'p')),
+                                       patchBytes(2, 0x22, patternData(300000 - 32, 'q')),
+                                       patchBytes(3, 0x33, {}),
+                                       patchBytes(4, 0x44, patternData(1000 - 32, 's'))};
     QStringList names;
     for (qsizetype i = 0; i < patches.size(); ++i) {
         names << folder + QStringLiteral("/p%1.wlt").arg(i);
@@ -838,23 +722,17 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(patches[i]), patches[i].size());
     }
-    std::thread feeder;
-#ifdef Q_OS_UNIX
+    std::optional<FedFifo> feeder;
     if (throughPipe) {
         QVERIFY(QFile::remove(names[1]));
-        QVERIFY(mkfifo(QFile::encodeName(names[1]).constData(), 0600) == 0);
-        feeder = std::thread([name = names[1], bytes = patches[1]] {
-            QFile end(name);
-            if (end.open(QIODevice::WriteOnly))
-                end.write(bytes);
-        });
+        feeder.emplace(names[1], patches[1]);
+        QCOMPARE(feeder->failure(), QString());
     }
-#endif
     // The first patch twice: the same file may be given more than once.
     const Run run = zmrpack(QStringList{"build", "-o", "out.zmr", "--version", "3.4"} + names
                             + QStringList{names[0]});
-    if (feeder.joinable())
-        feeder.join();
+    if (feeder)
+        feeder->join();
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
@@ -871,22 +749,23 @@ void TestZmrpack::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
 {
 #ifdef Q_OS_UNIX
     writePatchFixtures();
-    writeFile("long.wlt", patchBytes(9, 9, 200000, 'l'));
+    writeFile("long.wlt", patchBytes(9, 9, patternData(200000 - 32, 'l')));
     const QByteArray oldContent = WorkedExample;
     writeFile("out.zmr", oldContent);
-    QVERIFY(mkfifo(QFile::encodeName(path("last.wlt")).constData(), 0600) == 0);
+    QCOMPARE(makeNode(Kind::Fifo, path("last.wlt")), QString());
     const QStringList before = QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
                                                            | QDir::NoDotAndDotDot);
 
     QProcess process;
-    startZmrpack(process, {"build", "-o", "out.zmr", "long.wlt", "a.wlt", "last.wlt"}, {});
+    ZmrpackProcess::start(process, FDir->path(),
+                          {"build", "-o", "out.zmr", "long.wlt", "a.wlt", "last.wlt"});
     QFile pipeEnd(path("last.wlt"));
     QVERIFY(pipeEnd.open(QIODevice::WriteOnly));  // waits until zmrpack opens the pipe
     pipeEnd.write(WorkedExamplePatchB);
     pipeEnd.flush();
     QVERIFY(QFile::resize(path("long.wlt"), 100000));
     pipeEnd.close();
-    const Run run = finish(process);
+    const Run run = ZmrpackProcess::finish(process);
 
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
@@ -918,7 +797,7 @@ void TestZmrpack::fullDiskFailsTheBuild()
 #ifdef Q_OS_UNIX
     QFETCH(int, patchSize);
     QFETCH(int, fileSizeCap);
-    writeFile("big.wlt", patchBytes(1, 2, patchSize, 'f'));
+    writeFile("big.wlt", patchBytes(1, 2, patternData(patchSize - 32, 'f')));
     writeFile("out.zmr", WorkedExample);
 
     ChildSetup setup;
@@ -960,39 +839,25 @@ void TestZmrpack::endlessPatchIsCutOff()
 
 void TestZmrpack::targetThatIsNoRegularFileIsRefused_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << QStringLiteral("fifo");
-    QTest::newRow("socket") << QStringLiteral("socket");
-    QTest::newRow("device node") << QStringLiteral("device");
-    QTest::newRow("symbolic link to a FIFO") << QStringLiteral("link");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("throughLink");
+    for (const Kind kind : {Kind::Fifo, Kind::Socket, Kind::Device})
+        QTest::addRow("%s", kindName(kind)) << kind << false;
+    QTest::newRow("symbolic link to a FIFO") << Kind::Fifo << true;
 }
 
 // The node stays what it was; nothing is written, not even into a FIFO.
 void TestZmrpack::targetThatIsNoRegularFileIsRefused()
 {
 #ifdef Q_OS_UNIX
-    QFETCH(QString, kind);
+    QFETCH(Kind, kind);
+    QFETCH(bool, throughLink);
     writePatchFixtures();
-    const QByteArray node = QFile::encodeName(path("node.zmr"));
-    if (kind == "fifo" || kind == "link") {
-        QVERIFY(mkfifo(node.constData(), 0644) == 0);
-    } else if (kind == "device") {
-        if (!isRoot())
-            QSKIP("making a device node needs root");
-        QVERIFY(mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0);
-    } else {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (size_t(node.size()) >= sizeof address.sun_path)
-            QSKIP("the temporary folder's path is too long for a socket");
-        std::memcpy(address.sun_path, node.constData(), size_t(node.size()));
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        QVERIFY(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
-        close(fd);
-    }
-    const QString target = kind == "link" ? QStringLiteral("link.zmr") : QStringLiteral("node.zmr");
-    if (kind == "link")
+    if (kind == Kind::Device && !isRoot())
+        QSKIP("making a device node needs root");
+    QCOMPARE(makeNode(kind, path("node.zmr")), QString());
+    const QString target = throughLink ? QStringLiteral("link.zmr") : QStringLiteral("node.zmr");
+    if (throughLink)
         QVERIFY(QFile::link("node.zmr", path(target)));
     const struct stat before = statOf(path("node.zmr"));
 
@@ -1173,7 +1038,6 @@ void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
 
     ChildSetup setup;
     setup.addressSpaceCap = 192 * 1024 * 1024;
-    setup.output = ChildSetup::ToFile;
     setup.outputFile = path("listing.txt");
     const Run run = zmrpack({"list", "many.zmr"}, setup);
     QVERIFY(run.finished);
@@ -1200,27 +1064,24 @@ void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
 void TestZmrpack::outputThatCannotBeWrittenFails_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("closedPipe");  // otherwise /dev/full
     QTest::addColumn<QString>("reason");
 
     const QStringList list{"list", "many.zmr"};
-    QTest::newRow("list to /dev/full") << list << int(ChildSetup::DevFull)
-                                       << "No space left on device";
-    QTest::newRow("list to a closed pipe") << list << int(ChildSetup::ClosedPipe)
-                                           << "Broken pipe";
-    QTest::newRow("help to /dev/full") << QStringList{"--help"} << int(ChildSetup::DevFull)
-                                       << "No space left on device";
+    const QString diskFull = QStringLiteral("No space left on device");
+    const QString brokenPipe = QStringLiteral("Broken pipe");
+    QTest::newRow("list to /dev/full") << list << false << diskFull;
+    QTest::newRow("list to a closed pipe") << list << true << brokenPipe;
+    QTest::newRow("help to /dev/full") << QStringList{"--help"} << false << diskFull;
     QTest::newRow("build help to a closed pipe")
-        << QStringList{"build", "--help"} << int(ChildSetup::ClosedPipe) << "Broken pipe";
-    QTest::newRow("version to /dev/full") << QStringList{"--version"}
-                                          << int(ChildSetup::DevFull)
-                                          << "No space left on device";
+        << QStringList{"build", "--help"} << true << brokenPipe;
+    QTest::newRow("version to /dev/full") << QStringList{"--version"} << false << diskFull;
 }
 
 void TestZmrpack::outputThatCannotBeWrittenFails()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(int, output);
+    QFETCH(bool, closedPipe);
     QFETCH(QString, reason);
     QList<Entry> entries;
     for (int i = 0; i < 3000; ++i)  // a listing of more than a pipe holds
@@ -1228,7 +1089,9 @@ void TestZmrpack::outputThatCannotBeWrittenFails()
     writeFile("many.zmr", packageBytes(hex("01000000"), DefaultAuthor, entries));
 
     ChildSetup setup;
-    setup.output = ChildSetup::Output(output);
+    setup.closedOutput = closedPipe;
+    if (!closedPipe)
+        setup.outputFile = QStringLiteral("/dev/full");
     const Run run = zmrpack(arguments, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);

@@ -37,32 +37,6 @@ QStringList folderEntries(const QString &folder)
                                   QDir::Name);
 }
 
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<no such file>";
-    return file.readAll();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Picture data that differs from byte to byte and from picture to picture.
-QByteArray patternData(qsizetype length, quint32 seed)
-{
-    QByteArray data(length, Qt::Uninitialized);
-    quint32 state = 0x9E3779B9u * (seed + 1);
-    for (qsizetype i = 0; i < length; ++i) {
-        state = state * 1664525u + 1013904223u;
-        data[i] = char(state >> 24);
-    }
-    return data;
-}
-
 qint64 availableMemory()
 {
     QFile meminfo("/proc/meminfo");
@@ -127,9 +101,9 @@ private slots:
 private:
     QString path(const QString &name) const { return FDir->filePath(name); }
     ZmrpackProcess::Run zmrpack(const QStringList &arguments,
-                                const ZmrpackProcess::Limits &limits = {}) const
+                                const ZmrpackProcess::ChildSetup &setup = {}) const
     {
-        return ZmrpackProcess::run(FDir->path(), arguments, limits);
+        return ZmrpackProcess::run(FDir->path(), arguments, setup);
     }
     void checkRoundTrip(const QByteArray &package);
     void checkPatches(const QByteArray &package, const QString &folder);
@@ -222,7 +196,7 @@ void TestZmrpackExtract::checkRoundTrip(const QByteArray &package)
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(readFile(path("again.zmr")) == package, "the rebuilt package differs");
 
-    ZmrpackProcess::Limits toFile;
+    ZmrpackProcess::ChildSetup toFile;
     toFile.outputFile = path("out/listed.json");
     run = zmrpack({"list", "--json", "p.zmr"}, toFile);
     QVERIFY(run.finished);
@@ -518,9 +492,9 @@ void TestZmrpackExtract::fullDiskLeavesNoManifest()
         QVERIFY(writeFile(path("out/notes.txt"), "mine"));
     }
 
-    ZmrpackProcess::Limits limits;
-    limits.fileSizeCap = 64 * 1024;
-    const auto run = zmrpack({"extract", "p.zmr", "-d", "out"}, limits);
+    ZmrpackProcess::ChildSetup setup;
+    setup.fileSizeCap = 64 * 1024;
+    const auto run = zmrpack({"extract", "p.zmr", "-d", "out"}, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.startsWith("zmrpack: out/" + failingFile.toUtf8() + ": "), run.err);
@@ -547,9 +521,9 @@ void TestZmrpackExtract::extractCopiesInBoundedMemory()
     const QByteArray bytes = packageBytes(package);
     QVERIFY(writeFile(path("big.zmr"), bytes));
 
-    ZmrpackProcess::Limits limits;
-    limits.addressSpaceCap = 192 * MiB;
-    const auto run = zmrpack({"extract", "big.zmr", "-d", "out"}, limits);
+    ZmrpackProcess::ChildSetup setup;
+    setup.addressSpaceCap = 192 * MiB;
+    const auto run = zmrpack({"extract", "big.zmr", "-d", "out"}, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);

@@ -65,9 +65,9 @@ private:
     void writeFile(const QString &name, const QByteArray &bytes);
     QByteArray readFile(const QString &name) const;
     ZmrpackProcess::Run zmrpack(const QStringList &arguments,
-                                const ZmrpackProcess::Limits &limits = {}) const
+                                const ZmrpackProcess::ChildSetup &setup = {}) const
     {
-        return ZmrpackProcess::run(FDir->path(), arguments, limits);
+        return ZmrpackProcess::run(FDir->path(), arguments, setup);
     }
 
     std::unique_ptr<QTemporaryDir> FDir;
@@ -465,10 +465,10 @@ void TestZmrpackManifest::listJsonMemoryDoesNotGrowWithTheTable()
         QCOMPARE(file.write(Package().author), 16);
     }
 
-    ZmrpackProcess::Limits limits;
-    limits.addressSpaceCap = 192 * 1024 * 1024;
-    limits.outputFile = path("listing.json");
-    const auto run = zmrpack({"list", "--json", "many.zmr"}, limits);
+    ZmrpackProcess::ChildSetup setup;
+    setup.addressSpaceCap = 192 * 1024 * 1024;
+    setup.outputFile = path("listing.json");
+    const auto run = zmrpack({"list", "--json", "many.zmr"}, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
@@ -483,7 +483,7 @@ void TestZmrpackManifest::listJsonMemoryDoesNotGrowWithTheTable()
                             "  \"version\": \"1.0\",\n  \"activity\": \"0000\",\n"
                             "  \"pictures\": [\n";
     const QByteArray tail = "\n  ]\n}\n";
-    QFile listing(limits.outputFile);
+    QFile listing(setup.outputFile);
     QVERIFY(listing.open(QIODevice::ReadOnly));
     QCOMPARE(listing.size(),
              head.size() + qint64(Count) * (line(0).size() + 2) - 2 + tail.size());

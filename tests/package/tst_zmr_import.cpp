@@ -3,8 +3,9 @@
 // for an entry's 32-bit size.
 
 #include "package/PatchFile.h"
-#include "support/PatchFixtures.h"
 #include "package/ZMR.h"
+#include "support/PatchFixtures.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,28 +14,21 @@
 
 #include <memory>
 #include <new>
-#include <thread>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 using namespace PatchFixtures;
+using namespace SpecialFiles;
 
 namespace {
-
-bool writeFile(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // A package that already holds one picture, so that "unchanged" also covers what was there.
 void addFirstPicture(TGraphicPack &pack)
 {
-    importPatch(pack, makePatch(77, 0x77777777, patternData(50, 7)));
+    importPatch(pack, patchBytes(77, 0x77777777, patternData(50, 7)));
 }
 
 } // namespace
@@ -93,9 +87,9 @@ void TestPatchImport::entryAndBlockComeFromThePatch_data()
     const QByteArray example =
         QByteArray(16, '\0') + QByteArray::fromHex("0500") + QByteArray(2, '\0')
         + QByteArray::fromHex("01000200") + QByteArray(8, '\0') + patternData(300, 3);
-    const QByteArray headerOnly = makePatch(0xFFFF, 0xFFFFFFFF, {}, '\xEE');
-    const QByteArray oneByte = makePatch(0, 0, QByteArray(1, '\x00'));
-    const QByteArray large = makePatch(0x8000, 0x80000001, patternData(3 * 1024 * 1024 + 7, 4));
+    const QByteArray headerOnly = patchBytes(0xFFFF, 0xFFFFFFFF, {}, '\xEE');
+    const QByteArray oneByte = patchBytes(0, 0, QByteArray(1, '\x00'));
+    const QByteArray large = patchBytes(0x8000, 0x80000001, patternData(3 * 1024 * 1024 + 7, 4));
 
     for (bool fromFile : {false, true}) {
         const char *source = fromFile ? "file" : "stream";
@@ -156,10 +150,10 @@ void TestPatchImport::entryAndBlockComeFromThePatch()
 void TestPatchImport::headerBytesOutsideTheTwoFieldsHaveNoEffect()
 {
     const QByteArray data = patternData(40);
-    QByteArray busy = makePatch(0x1234, 0x89ABCDEF, data, '\xFF');
+    QByteArray busy = patchBytes(0x1234, 0x89ABCDEF, data, '\xFF');
     for (int i : {0, 5, 15, 18, 19, 24, 31})
         busy[i] = char(i * 37 + 1);
-    const QByteArray quiet = makePatch(0x1234, 0x89ABCDEF, data, '\0');
+    const QByteArray quiet = patchBytes(0x1234, 0x89ABCDEF, data, '\0');
     QVERIFY(busy != quiet);
 
     TGraphicPack fromBusy, fromQuiet;
@@ -191,7 +185,7 @@ void TestPatchImport::headerMadeForAnEntryImportsAsThatEntry()
 
     const TPatchHeader header = PatchHeader(entry);
     const QByteArray bytes(header.data(), qsizetype(header.size()));
-    QCOMPARE(bytes.toHex(), patchHeader(picNo, pitData).toHex());
+    QCOMPARE(bytes.toHex(), patchBytes(picNo, pitData, {}).toHex());
 
     TGraphicPack pack;
     importPatch(pack, bytes + patternData(9));
@@ -204,7 +198,7 @@ void TestPatchImport::picturesStayInImportOrder()
 {
     TGraphicPack pack;
     for (int i = 0; i < 40; ++i)
-        importPatch(pack, makePatch(quint16(i), quint32(i), patternData(i, i)));
+        importPatch(pack, patchBytes(quint16(i), quint32(i), patternData(i, i)));
     QCOMPARE(pack.Header.Count, 40u);
     for (int i = 0; i < 40; ++i) {
         QCOMPARE(pack.Entries()[i].PicNo, quint16(i));
@@ -216,7 +210,7 @@ void TestPatchImport::picturesStayInImportOrder()
 void TestPatchImport::sameFileTwiceGivesTwoEqualPictures()
 {
     const QString fileName = path(QStringLiteral("twice.wlt"));
-    QVERIFY(writeFile(fileName, makePatch(9, 0x00090009, patternData(1000))));
+    QVERIFY(writeFile(fileName, patchBytes(9, 0x00090009, patternData(1000))));
 
     TGraphicPack pack;
     pack.AddFromFile(fileName);
@@ -243,7 +237,7 @@ void TestPatchImport::streamIsImportedFromItsFirstByteAndLeftAtItsEnd()
     QFETCH(bool, fileStream);
     QFETCH(qint64, startPosition);
 
-    QByteArray patch = makePatch(21, 22, patternData(200));
+    QByteArray patch = patchBytes(21, 22, patternData(200));
     std::unique_ptr<QIODevice> stream;
     if (fileStream) {
         const QString fileName = path(QStringLiteral("stream.wlt"));
@@ -268,18 +262,11 @@ void TestPatchImport::patchFromAPipeIsImported()
 {
 #ifdef Q_OS_UNIX
     const QString fifo = path(QStringLiteral("pipe.wlt"));
-    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    const QByteArray patch = makePatch(31, 32, patternData(300000));
-
-    // The writer runs beside the import: opening a pipe waits for its other end.
-    std::thread writer([&] {
-        QFile end(fifo);
-        if (end.open(QIODevice::WriteOnly))
-            end.write(patch);
-    });
+    FedFifo feeder(fifo, patchBytes(31, 32, patternData(300000)));
+    QCOMPARE(feeder.failure(), QString());
     TGraphicPack pack;
     const Raised raised = raisedBy([&] { pack.AddFromFile(fifo); });
-    writer.join();
+    feeder.join();
 
     QCOMPARE(raised.type, QByteArray("nothing raised"));
     QCOMPARE(pack.Entries()[0].PicNo, quint16(31));
@@ -299,11 +286,11 @@ void TestPatchImport::sourceThatCannotTellItsLength_data()
     QTest::newRow("empty device /dev/null")
         << QStringLiteral("/dev/null") << QByteArray() << typeName<EReadError>();
     QTest::newRow("pipe that ends inside the header")
-        << QStringLiteral("fifo") << makePatch(1, 2, {}).left(20) << typeName<EReadError>();
+        << QStringLiteral("fifo") << patchBytes(1, 2, {}).left(20) << typeName<EReadError>();
     QTest::newRow("pipe of a header alone")
-        << QStringLiteral("fifo") << makePatch(3, 4, {}) << QByteArray("nothing raised");
+        << QStringLiteral("fifo") << patchBytes(3, 4, {}) << QByteArray("nothing raised");
     QTest::newRow("pipe that ends inside the data")
-        << QStringLiteral("fifo") << makePatch(5, 6, patternData(70000)) << QByteArray("nothing raised");
+        << QStringLiteral("fifo") << patchBytes(5, 6, patternData(70000)) << QByteArray("nothing raised");
 }
 
 // A pipe or a device is read to its end. (One that never ends is cut off once its data passes
@@ -316,23 +303,19 @@ void TestPatchImport::sourceThatCannotTellItsLength()
     QFETCH(QByteArray, fed);
     QFETCH(QByteArray, expectedType);
 
-    std::thread feeder;
+    std::optional<FedFifo> feeder;
     if (source == QLatin1String("fifo")) {
         source = path(QStringLiteral("pipe.wlt"));
-        QVERIFY(mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
-        feeder = std::thread([source, fed] {
-            QFile end(source);
-            if (end.open(QIODevice::WriteOnly))
-                end.write(fed);
-        });
+        feeder.emplace(source, fed);
+        QCOMPARE(feeder->failure(), QString());
     }
 
     TGraphicPack pack;
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
     const Raised raised = raisedBy([&] { pack.AddFromFile(source); });
-    if (feeder.joinable())
-        feeder.join();
+    if (feeder)
+        feeder->join();
 
     QCOMPARE(raised.type, expectedType);
     if (expectedType != "nothing raised") {
@@ -340,8 +323,9 @@ void TestPatchImport::sourceThatCannotTellItsLength()
         return;
     }
     QCOMPARE(pack.Header.Count, 2u);
-    QCOMPARE(pack.Entries()[1].PicNo, quint16(quint8(fed[16])));
-    QCOMPARE(pack.Entries()[1].PitData, quint32(quint8(fed[20])));
+    const PackageBytes::Picture expected = PackageBytes::pictureOf(fed);
+    QCOMPARE(pack.Entries()[1].PicNo, expected.number);
+    QCOMPARE(pack.Entries()[1].PitData, expected.pitData);
     QCOMPARE(pack.Entries()[1].Size, quint32(fed.size() - 32));
     QVERIFY(pack.Blocks()[1] == fed.mid(32));
 #else
@@ -370,7 +354,7 @@ void TestPatchImport::shortPatchIsAReadError()
     TGraphicPack pack;
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
-    const QByteArray patch = makePatch(1, 2, {}).left(length);
+    const QByteArray patch = patchBytes(1, 2, {}).left(length);
 
     Raised raised;
     if (fromFile) {
@@ -392,7 +376,7 @@ void TestPatchImport::streamThatRunsDryIsAReadError()
     const QByteArray before = snapshot(pack);
 
     // The stream claims 1000 bytes but ends after 600, as a file cut short while read.
-    VirtualPatchDevice device(patchHeader(1, 2), 1000, 600);
+    VirtualPatchDevice device(patchBytes(1, 2, {}), 1000, 600);
     QVERIFY(device.open(QIODevice::ReadOnly));
     const Raised raised = raisedBy([&] { pack.AddFromStream(device); });
     QCOMPARE(raised.type, typeName<EReadError>());
@@ -406,7 +390,7 @@ void TestPatchImport::streamThatCannotSeekIsAReadError()
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
 
-    QByteArray patch = makePatch(1, 2, patternData(100));
+    QByteArray patch = patchBytes(1, 2, patternData(100));
     SequentialBuffer stream(&patch);
     QVERIFY(stream.open(QIODevice::ReadOnly));
     const Raised raised = raisedBy([&] { pack.AddFromStream(stream); });
@@ -436,12 +420,10 @@ void TestPatchImport::unopenableFileIsReported()
         fileName = path(QStringLiteral("folder.wlt"));
         QVERIFY(QDir().mkdir(fileName));
     } else {
-#ifdef Q_OS_UNIX
-        if (geteuid() == 0)
+        if (isRoot())
             QSKIP("file permissions do not stop the superuser from reading");
-#endif
         fileName = path(QStringLiteral("locked.wlt"));
-        QVERIFY(writeFile(fileName, makePatch(1, 2, patternData(10))));
+        QVERIFY(writeFile(fileName, patchBytes(1, 2, patternData(10))));
         QVERIFY(QFile::setPermissions(fileName, QFileDevice::WriteOwner));
     }
 
@@ -474,7 +456,7 @@ void TestPatchImport::patchTooLargeForAnEntryIsRefused()
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
 
-    VirtualPatchDevice device(patchHeader(0x4242, 0x43434343), patchLength);
+    VirtualPatchDevice device(patchBytes(0x4242, 0x43434343, {}), patchLength);
     QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     Raised raised;
     try {

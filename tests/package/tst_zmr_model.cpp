@@ -22,7 +22,7 @@ void fillPackage(TGraphicPack &pack, int count)
 {
     for (int i = 0; i < count; ++i)
         importPatch(pack,
-                    makePatch(quint16(100 + i), quint32(0x1000 + i), patternData(10 * (i + 1), i)));
+                    patchBytes(quint16(100 + i), quint32(0x1000 + i), patternData(10 * (i + 1), i)));
 }
 
 TProfileFlags flagsFromBits(quint8 bits)
@@ -329,7 +329,7 @@ void TestPackageModel::dataOffsets()
 
     TGraphicPack pack;
     for (int size : sizes)
-        importPatch(pack, makePatch(1, 2, patternData(size)));
+        importPatch(pack, patchBytes(1, 2, patternData(size)));
     for (quint32 index = 0; index < quint32(expectedOffsets.size()); ++index)
         QCOMPARE(pack.GetDataOffset(index), expectedOffsets[index]);
 }
@@ -337,8 +337,8 @@ void TestPackageModel::dataOffsets()
 void TestPackageModel::dataOffsetCountsTheTableByHeaderCountModulo32Bits()
 {
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 2, patternData(100)));
-    importPatch(pack, makePatch(1, 2, patternData(50)));
+    importPatch(pack, patchBytes(1, 2, patternData(100)));
+    importPatch(pack, patchBytes(1, 2, patternData(50)));
 
     pack.Header.Count = 0x10000000;  // a table of 2^32 bytes wraps to nothing
     QCOMPARE(pack.GetDataOffset(0), 32u);

@@ -1,8 +1,9 @@
 // The package file writer: the byte layout of written files, the offsets stored back into the
 // entries, replacing an existing file, and what a failed or refused save leaves behind.
 
-#include "support/PatchFixtures.h"
 #include "package/ZMR.h"
+#include "support/PatchFixtures.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,30 +19,14 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
 using namespace PatchFixtures;
+using namespace SpecialFiles;
 
 namespace {
-
-QByteArray readFile(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot read ") + fileName.toUtf8() + '>';
-    return file.readAll();
-}
-
-bool writeFile(const QString &fileName, const QByteArray &content)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 quint32 uint32At(const QByteArray &bytes, qsizetype at)
 {
@@ -63,7 +48,7 @@ void verifySaveRefused(const QString &target, const QString &directory)
 {
     const QStringList entriesBefore = entriesOf(directory);
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(10)));
+    importPatch(pack, patchBytes(1, 1, patternData(10)));
     const QByteArray packageBefore = snapshot(pack);
 
     const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
@@ -154,8 +139,8 @@ void TestPackageWriter::workedExampleGivesExactlyItsBytes()
     const QByteArray secondData = patternData(77, 2);
     const QString firstPatch = path(QStringLiteral("first.wlt"));
     const QString secondPatch = path(QStringLiteral("second.wlt"));
-    QVERIFY(writeFile(firstPatch, makePatch(5, 0x00020001, firstData, '\x5A')));
-    QVERIFY(writeFile(secondPatch, makePatch(12, 3, secondData, '\xA5')));
+    QVERIFY(writeFile(firstPatch, patchBytes(5, 0x00020001, firstData, '\x5A')));
+    QVERIFY(writeFile(secondPatch, patchBytes(12, 3, secondData, '\xA5')));
 
     TGraphicPack pack;
     pack.AddFromFile(firstPatch);
@@ -223,7 +208,7 @@ void TestPackageWriter::layoutAndOffsets()
     QByteArray allData;
     for (int i = 0; i < sizes.size(); ++i) {
         const QByteArray data = patternData(sizes[i], i);
-        importPatch(pack, makePatch(quint16(i + 1), quint32(0xA0000000 + i), data));
+        importPatch(pack, patchBytes(quint16(i + 1), quint32(0xA0000000 + i), data));
         allData += data;
     }
     const QString target = path(QStringLiteral("layout.zmr"));
@@ -280,7 +265,7 @@ void TestPackageWriter::headerAndAuthorAreWrittenAsHeld()
 
     TGraphicPack pack;
     const QByteArray data = patternData(9);
-    importPatch(pack, makePatch(0x0102, 0x03040506, data));
+    importPatch(pack, patchBytes(0x0102, 0x03040506, data));
     pack.Header.VerMajor = verMajor;
     pack.Header.VerMinor = verMinor;
     pack.Header.Activity = activity;
@@ -307,7 +292,7 @@ void TestPackageWriter::savingOverALongerFileLeavesExactlyTheNewFile()
     QVERIFY(writeFile(target, QByteArray(100000, 'x')));
 
     TGraphicPack pack;
-    importPatch(pack, makePatch(3, 4, patternData(10)));
+    importPatch(pack, patchBytes(3, 4, patternData(10)));
     pack.SaveToFile(target);
 
     const QByteArray file = readFile(target);
@@ -320,7 +305,7 @@ void TestPackageWriter::savingOverALongerFileLeavesExactlyTheNewFile()
 void TestPackageWriter::everySaveRecomputesTheOffsets()
 {
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(10)));
+    importPatch(pack, patchBytes(1, 1, patternData(10)));
     TPictureEntry entry{};
     pack.GetItem(0, entry);
     QCOMPARE(entry.Offset, 0u);  // nothing has been written yet
@@ -329,7 +314,7 @@ void TestPackageWriter::everySaveRecomputesTheOffsets()
     pack.GetItem(0, entry);
     QCOMPARE(entry.Offset, 48u);
 
-    importPatch(pack, makePatch(2, 2, patternData(20)));
+    importPatch(pack, patchBytes(2, 2, patternData(20)));
     const QString target = path(QStringLiteral("two.zmr"));
     pack.SaveToFile(target);
     const QByteArray file = readFile(target);
@@ -385,8 +370,8 @@ void TestPackageWriter::failedWriteLeavesTheExistingFileUntouched()
     QVERIFY(writeFile(target, oldContent));
 
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(blockSize, 1)));
-    importPatch(pack, makePatch(2, 2, patternData(blockSize, 2)));
+    importPatch(pack, patchBytes(1, 1, patternData(blockSize, 1)));
+    importPatch(pack, patchBytes(2, 2, patternData(blockSize, 2)));
 
     Raised raised;
     {
@@ -464,59 +449,14 @@ void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused()
     QCOMPARE(recordsOf(pack), packageBefore);
 }
 
-#ifdef Q_OS_UNIX
-namespace {
-
-bool isRoot()
-{
-    return geteuid() == 0;
-}
-
-// Makes a node of the given kind; an empty text when it was made, or why it could not be.
-QString makeNode(const QString &kind, const QString &fileName)
-{
-    const QByteArray name = QFile::encodeName(fileName);
-    if (kind == QLatin1String("fifo"))
-        return mkfifo(name.constData(), 0644) == 0 ? QString() : QStringLiteral("mkfifo failed");
-    if (kind == QLatin1String("device")) {
-        if (!isRoot())
-            return QStringLiteral("making a device node needs root");
-        return mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0
-                   ? QString()
-                   : QStringLiteral("mknod failed");
-    }
-    // A socket: a bound Unix socket leaves its node in the folder.
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof address.sun_path)
-        return QStringLiteral("the temporary folder's path is too long for a socket");
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0
-                       && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        close(fd);
-    return bound ? QString() : QStringLiteral("cannot bind a Unix socket");
-}
-
-struct stat statOf(const QString &fileName)
-{
-    struct stat info {};
-    lstat(QFile::encodeName(fileName).constData(), &info);
-    return info;
-}
-
-} // namespace
-#endif
-
 void TestPackageWriter::targetThatIsNoRegularFileIsRefused_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("throughLink");
 
-    for (const char *kind : {"fifo", "socket", "device"}) {
-        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << false;
-        QTest::addRow("symbolic link to a %s", kind) << QString::fromLatin1(kind) << true;
+    for (const Kind kind : {Kind::Fifo, Kind::Socket, Kind::Device}) {
+        QTest::addRow("%s", kindName(kind)) << kind << false;
+        QTest::addRow("symbolic link to a %s", kindName(kind)) << kind << true;
     }
 }
 
@@ -525,7 +465,7 @@ void TestPackageWriter::targetThatIsNoRegularFileIsRefused_data()
 void TestPackageWriter::targetThatIsNoRegularFileIsRefused()
 {
 #ifdef Q_OS_UNIX
-    QFETCH(QString, kind);
+    QFETCH(Kind, kind);
     QFETCH(bool, throughLink);
 
     const QString node = path(QStringLiteral("node.zmr"));
@@ -588,7 +528,7 @@ void TestPackageWriter::replacedFileKeepsModeOwnerAndGroup()
     }
 
     TGraphicPack pack;
-    importPatch(pack, makePatch(1, 1, patternData(10)));
+    importPatch(pack, patchBytes(1, 1, patternData(10)));
     QVERIFY(pack.SaveToFile(target));
 
     const struct stat after = statOf(file);
@@ -656,7 +596,7 @@ void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget()
 
     TGraphicPack pack;
     for (const qint64 size : {5 * MiB, 14 * MiB, qint64(1)})
-        importPatch(pack, makePatch(quint16(size), 0, patternData(size, int(size % 97))));
+        importPatch(pack, patchBytes(quint16(size), 0, patternData(size, int(size % 97))));
     const qint64 fileLength = 16 * 5 + 19 * MiB + 1;
     const QString target = path(QStringLiteral("progress.zmr"));
     const QByteArray oldContent = patternData(3000, 5);

@@ -12,10 +12,9 @@
 #include "ui/ZMRcreator_M.h"
 
 #include "support/GuiTestMain.h"
+#include "support/PatchFixtures.h"
 #include "support/ScriptedDialogs.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QApplication>
 #include <QGroupBox>
 #include <QTemporaryDir>
@@ -56,33 +55,9 @@ inline TGraphicPack &pack()
     return *FMain->Document().Package();
 }
 
-// A picture patch: 32-byte header with the picture number at 16–17 and the PIT data at
-// 20–23 (little-endian), then `size` bytes of data.
-inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int size)
-{
-    QByteArray patch(32 + size, '\x5A');
-    for (int i = 0; i < 2; ++i)
-        patch[16 + i] = char((picNo >> (8 * i)) & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        patch[20 + i] = char((pitData >> (8 * i)) & 0xFF);
-    QBuffer buffer(&patch);
-    buffer.open(QIODevice::ReadOnly);
-    pack.AddFromStream(buffer);
-}
-
-// A picture patch file: a 32-byte header whose bytes 16–17 hold the picture number and
-// 20–23 the PIT data (little-endian), then the picture data.
-inline void writePatch(const QString &path, quint16 picNo, quint32 pitData, const QByteArray &data)
-{
-    QByteArray header(32, '\x11');
-    header[16] = char(picNo & 0xFF);
-    header[17] = char(picNo >> 8);
-    for (int i = 0; i < 4; ++i)
-        header[20 + i] = char((pitData >> (8 * i)) & 0xFF);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(header + data), qint64(32 + data.size()));
-}
+using PackageBytes::patternData;
+using PackageBytes::writePatch;  // returns false when the file could not be written
+using PatchFixtures::addPicture;
 
 // Clicks row `row` of the picture list, scrolled into view first.
 inline void clickRow(int row)

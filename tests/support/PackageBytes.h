@@ -4,6 +4,7 @@
 // documented, and read back the same way: zmrpack's own reader and writer are not used.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -68,6 +69,50 @@ inline QByteArray patchBytes(quint16 number, quint32 pitData, const QByteArray &
 inline QByteArray patchBytes(const Picture &picture)
 {
     return patchBytes(picture.number, picture.pitData, picture.data);
+}
+
+// The picture a patch makes when it is added: its number, PIT data and data, active as a new
+// picture is (807F).
+inline Picture pictureOf(const QByteArray &patch)
+{
+    return {quint16(littleEndianAt(patch, 16, 2)), 0x807F, littleEndianAt(patch, 20, 4),
+            patch.mid(32)};
+}
+
+// Picture data that differs from byte to byte and from seed to seed, so that a block taken
+// from the wrong place or shifted by a byte shows.
+inline QByteArray patternData(qsizetype length, quint32 seed = 1)
+{
+    QByteArray data(length, Qt::Uninitialized);
+    quint32 state = 0x9E3779B9u * (seed + 1);
+    for (qsizetype i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        data[i] = char(state >> 24);
+    }
+    return data;
+}
+
+// A file's bytes, or a marker that names it when it cannot be read, so that a comparison
+// with expected bytes fails and says why.
+inline QByteArray readFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<cannot read ") + fileName.toUtf8() + '>';
+    return file.readAll();
+}
+
+inline bool writeFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A patch file as patchBytes() lays it out.
+inline bool writePatch(const QString &fileName, quint16 number, quint32 pitData,
+                       const QByteArray &data, char filler = 0)
+{
+    return writeFile(fileName, patchBytes(number, pitData, data, filler));
 }
 
 // Header, entry table with the offsets worked out here, author block, the data back to back.

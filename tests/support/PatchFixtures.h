@@ -1,10 +1,11 @@
 #pragma once
 
-// Fixtures shared by the package tests: picture patches built byte by byte, a snapshot of a
-// package's whole state, the raised-exception probe, and devices that stand in for streams
-// a real file cannot easily give (huge, short, sequential).
+// Fixtures shared by the package tests: patches (laid out by PackageBytes) imported into a
+// package, a snapshot of a package's whole state, the raised-exception probe, and devices that
+// stand in for streams a real file cannot easily give (huge, short, sequential).
 
 #include "package/ZMR.h"
+#include "support/PackageBytes.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,46 +20,23 @@
 
 namespace PatchFixtures {
 
-inline void putLittleEndian(QByteArray &bytes, qsizetype at, quint64 value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-}
-
-// A 32-byte patch header with the picture number at 16–17 and the PIT data at 20–23; every
-// other byte is `filler`.
-inline QByteArray patchHeader(quint16 picNo, quint32 pitData, char filler = 0)
-{
-    QByteArray header(32, filler);
-    putLittleEndian(header, 16, picNo, 2);
-    putLittleEndian(header, 20, pitData, 4);
-    return header;
-}
-
-// Picture data that differs from byte to byte and from seed to seed, so that a block taken
-// from the wrong place or shifted by a byte shows.
-inline QByteArray patternData(qsizetype length, int seed = 1)
-{
-    QByteArray data(length, Qt::Uninitialized);
-    quint32 state = 0x9E3779B9u * quint32(seed + 1);
-    for (qsizetype i = 0; i < length; ++i) {
-        state = state * 1664525u + 1013904223u;
-        data[i] = char(state >> 24);
-    }
-    return data;
-}
-
-inline QByteArray makePatch(quint16 picNo, quint32 pitData, const QByteArray &data,
-                            char filler = 0)
-{
-    return patchHeader(picNo, pitData, filler) + data;
-}
+using PackageBytes::patchBytes;
+using PackageBytes::patternData;
+using PackageBytes::readFile;
+using PackageBytes::writeFile;
+using PackageBytes::writePatch;
 
 inline void importPatch(TGraphicPack &pack, QByteArray patch)
 {
     QBuffer buffer(&patch);
     buffer.open(QIODevice::ReadOnly);
     pack.AddFromStream(buffer);
+}
+
+// A picture of `size` data bytes imported straight into the package, as if from a patch file.
+inline void addPicture(TGraphicPack &pack, quint16 picNo, quint32 pitData, int size)
+{
+    importPatch(pack, patchBytes(picNo, pitData, QByteArray(size, '\x5A')));
 }
 
 template <typename Record>
@@ -178,7 +156,7 @@ public:
 // std::bad_alloc when the machine will not even reserve the address space.
 inline void importVirtualPatch(TGraphicPack &pack, qint64 patchLength, quint16 picNo = 1)
 {
-    VirtualPatchDevice device(patchHeader(picNo, 0), patchLength);
+    VirtualPatchDevice device(patchBytes(picNo, 0, {}), patchLength);
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     pack.AddFromStream(device);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// zmrpack run as a child process in a folder of the test's, with its standard output captured
-// or sent to a file, and limits on its address space and on the size of the files it writes.
+// zmrpack run as a child process in a folder of the test's, with its standard output captured,
+// sent to a file or device, or into a pipe nobody reads, and limits on its address space and
+// on the size of the files it writes.
 
 #include <QByteArray>
 #include <QFile>
@@ -18,9 +19,10 @@
 
 namespace ZmrpackProcess {
 
-struct Limits
+struct ChildSetup
 {
     QString outputFile;          // standard output goes here when not empty
+    bool closedOutput = false;   // standard output is a pipe without a reader: every write fails
     qint64 addressSpaceCap = 0;  // bytes; 0 for none
     qint64 fileSizeCap = 0;      // bytes a written file may reach, as on a full disk; 0 for none
 };
@@ -33,31 +35,48 @@ struct Run
     QByteArray err;
 };
 
-inline Run run(const QString &folder, const QStringList &arguments, const Limits &limits = {})
+// Starts zmrpack; the caller feeds it or changes its files while it runs, then calls finish().
+inline void start(QProcess &process, const QString &folder, const QStringList &arguments,
+                  const ChildSetup &setup = {})
 {
-    QProcess process;
     process.setWorkingDirectory(folder);
 #ifdef Q_OS_UNIX
-    const QByteArray outputName = QFile::encodeName(limits.outputFile);
+    int closedPipe[2] = {-1, -1};
+    if (setup.closedOutput && pipe(closedPipe) == 0)
+        close(closedPipe[0]);
+    const QByteArray outputName = QFile::encodeName(setup.outputFile);
     // Runs in the child between fork and exec: system calls only.
-    process.setChildProcessModifier([outputName, limits] {
+    process.setChildProcessModifier([closedPipe, outputName, setup] {
+        if (closedPipe[1] >= 0)
+            dup2(closedPipe[1], STDOUT_FILENO);
         if (!outputName.isEmpty()) {
             const int fd = open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0)
                 dup2(fd, STDOUT_FILENO);
         }
-        if (limits.fileSizeCap > 0) {
+        if (setup.fileSizeCap > 0) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the cap fails with EFBIG instead
-            const rlimit cap{rlim_t(limits.fileSizeCap), rlim_t(limits.fileSizeCap)};
+            const rlimit cap{rlim_t(setup.fileSizeCap), rlim_t(setup.fileSizeCap)};
             setrlimit(RLIMIT_FSIZE, &cap);
         }
-        if (limits.addressSpaceCap > 0) {
-            const rlimit cap{rlim_t(limits.addressSpaceCap), rlim_t(limits.addressSpaceCap)};
+        if (setup.addressSpaceCap > 0) {
+            const rlimit cap{rlim_t(setup.addressSpaceCap), rlim_t(setup.addressSpaceCap)};
             setrlimit(RLIMIT_AS, &cap);
         }
     });
-#endif
     process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+    if (closedPipe[1] >= 0)
+        close(closedPipe[1]);
+#else
+    Q_UNUSED(setup);
+    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+#endif
+}
+
+// Waits for the end, ten minutes at most; `finished` is false when zmrpack did not exit by
+// itself in that time.
+inline Run finish(QProcess &process)
+{
     Run result;
     result.finished =
         process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
@@ -65,6 +84,14 @@ inline Run run(const QString &folder, const QStringList &arguments, const Limits
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+inline Run run(const QString &folder, const QStringList &arguments,
+               const ChildSetup &setup = {})
+{
+    QProcess process;
+    start(process, folder, arguments, setup);
+    return finish(process);
 }
 
 } // namespace ZmrpackProcess

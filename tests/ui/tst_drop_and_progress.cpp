@@ -4,6 +4,7 @@
 #include "platform/app/DelayedProgress.h"
 #include "platform/core/Exceptions.h"
 #include "support/MainWindowFixture.h"
+#include "support/SpecialFiles.h"
 
 #include <QAction>
 #include <QDialog>
@@ -20,7 +21,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace MainWindowFixture;
 
@@ -86,7 +86,7 @@ protected:
     void prepare() override
     {
         for (int picNo = 1; picNo <= 5; ++picNo)
-            writePatch(path(picNo), quint16(picNo), 0, QByteArray(10 * picNo, 'x'));
+            QVERIFY(writePatch(path(picNo), quint16(picNo), 0, QByteArray(10 * picNo, 'x')));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
     }
     void tidyUp() override { DelayedProgress::setShowDelay(500); }
@@ -179,7 +179,7 @@ private slots:
         QString name = FDir->filePath(QStringLiteral("folder"));
         if (special == QLatin1String("FIFO")) {
             name = FDir->filePath(QStringLiteral("pipe.wlt"));
-            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+            QCOMPARE(SpecialFiles::makeNode(SpecialFiles::Kind::Fifo, name), QString());
         } else if (special == QLatin1String("device")) {
             name = QStringLiteral("/dev/zero");
         }

@@ -68,7 +68,7 @@ private slots:
         QStringList files;
         for (int i = 0; i < 3; ++i) {
             files << FFolder + QStringLiteral("/p%1.wlt").arg(i);
-            writePatch(files.last(), quint16(i), 0, QByteArray(5, 'x'));
+            QVERIFY(writePatch(files.last(), quint16(i), 0, QByteArray(5, 'x')));
         }
         DelayedProgress::setShowDelay(0);
         int widthShown = -1;

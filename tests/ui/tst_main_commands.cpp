@@ -36,14 +36,6 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray patternBytes(int size, int seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + seed) & 0xFF);
-    return bytes;
-}
-
 bool holdsFocus(const QWidget *widget)
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -109,7 +101,7 @@ private slots:
         QStringList paths;
         for (const QString &name : answer) {
             paths << FDir->filePath(name);
-            writePatch(paths.last(), 1, 2, patternBytes(4, 0));
+            QVERIFY(writePatch(paths.last(), 1, 2, patternData(4, 0)));
         }
         FDialogs->fileAnswers = {paths, {}, {}};
         for (int run = 0; run < 3; ++run)
@@ -202,10 +194,10 @@ private slots:
     // two patches of 332 and 109 bytes (picture numbers 5 and 12, PIT data 0x00020001 and 3).
     void saveAsThenSaveWritesThePackageFile()
     {
-        const QByteArray data0 = patternBytes(300, 1);
-        const QByteArray data1 = patternBytes(77, 2);
-        writePatch(FDir->filePath(QStringLiteral("p5.wlt")), 5, 0x00020001, data0);
-        writePatch(FDir->filePath(QStringLiteral("p12.wlt")), 12, 3, data1);
+        const QByteArray data0 = patternData(300, 1);
+        const QByteArray data1 = patternData(77, 2);
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("p5.wlt")), 5, 0x00020001, data0));
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("p12.wlt")), 12, 3, data1));
         const QString target = FDir->filePath(QStringLiteral("a.zmr"));
         FDialogs->fileAnswers = {{FDir->filePath(QStringLiteral("p5.wlt")),
                                   FDir->filePath(QStringLiteral("p12.wlt"))},
@@ -274,14 +266,14 @@ private slots:
         QFETCH(QString, failing);
         QFETCH(QString, error);
 
-        writePatch(FDir->filePath(QStringLiteral("a.wlt")), 1, 0x10, patternBytes(10, 1));
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a.wlt")), 1, 0x10, patternData(10, 1)));
         {
             QFile shortPatch(FDir->filePath(QStringLiteral("short.wlt")));
             QVERIFY(shortPatch.open(QIODevice::WriteOnly));
             shortPatch.write(QByteArray(31, '\x11'));
         }
-        writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternBytes(20, 2));
-        writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternBytes(30, 3));
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternData(20, 2)));
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternData(30, 3)));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder.wlt")));
         addPicture(pack(), 100, 0, 5);
         FMain->RefreshItemList();
@@ -300,7 +292,7 @@ private slots:
         QCOMPARE(pack().Header.Count, quint32(picNos.size()));
         for (std::size_t i = 1; i < pack().Blocks().size(); ++i) {
             const int picNo = pack().Entries()[i].PicNo;
-            QCOMPARE(pack().Blocks()[i], patternBytes(10 * picNo, picNo));
+            QCOMPARE(pack().Blocks()[i], patternData(10 * picNo, picNo));
         }
         QCOMPARE(rebuilds.size(), 1);
         QCOMPARE(listRows(), picNos.size());

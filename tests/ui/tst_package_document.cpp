@@ -2,6 +2,8 @@
 // Save As with their failures and a stopped save, and adding patch files.
 
 #include "platform/core/Exceptions.h"
+#include "support/PackageBytes.h"
+#include "support/SpecialFiles.h"
 #include "ui/PackageDocument.h"
 
 #include <QDir>
@@ -10,29 +12,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+using PackageBytes::readFile;
+using PackageBytes::writeFile;
+using PackageBytes::writePatch;
+using SpecialFiles::Kind;
+using SpecialFiles::makeNode;
 
 namespace {
 
 const QString NewName = QStringLiteral("Новый пакет");
-
-// A picture patch: the 32-byte header with the picture number at bytes 16–17, then `size`
-// bytes of data.
-void writePatch(const QString &path, quint16 picNo, int size)
-{
-    QByteArray bytes(32 + size, 'x');
-    bytes[16] = char(picNo & 0xFF);
-    bytes[17] = char(picNo >> 8);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QList<int> picNos(const PackageDocument &document)
 {
@@ -93,7 +81,7 @@ private slots:
         const QString target = FDir->filePath(QStringLiteral("set1.zmr"));
         FDocument->SetPackModified(true);
         QVERIFY(FDocument->SaveAs(target));
-        QCOMPARE(readAll(target).size(), 32);
+        QCOMPARE(readFile(target).size(), 32);
         QCOMPARE(FDocument->FileName(), target);
         QVERIFY(!FDocument->Modified());
 
@@ -101,7 +89,7 @@ private slots:
         FDocument->Package()->Header.VerMajor = 7;
         FDocument->SetPackModified(true);
         QVERIFY(FDocument->Save());
-        QCOMPARE(readAll(target).at(4), char(7));
+        QCOMPARE(readFile(target).at(4), char(7));
         QVERIFY(!FDocument->Modified());
     }
 
@@ -121,7 +109,7 @@ private slots:
         QFETCH(bool, stopped);
         const QString old = FDir->filePath(QStringLiteral("old.zmr"));
         QVERIFY(FDocument->SaveAs(old));
-        const QByteArray oldBytes = readAll(old);
+        const QByteArray oldBytes = readFile(old);
         FDocument->Package()->Header.VerMajor = 9;
         FDocument->SetPackModified(true);
         const QString target = stopped ? old : FDir->filePath(QStringLiteral("missing/a.zmr"));
@@ -141,7 +129,7 @@ private slots:
         QVERIFY(!written || !stopped);
         QCOMPARE(FDocument->FileName(), nameBefore);
         QVERIFY(FDocument->Modified());
-        QCOMPARE(readAll(old), oldBytes);
+        QCOMPARE(readFile(old), oldBytes);
     }
 
     // Files are added in order; the first that fails ends the add with an error naming it,
@@ -162,12 +150,10 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QList<int>, added);
         QFETCH(QString, failing);
-        writePatch(FDir->filePath(QStringLiteral("a")), 1, 10);
-        writePatch(FDir->filePath(QStringLiteral("b")), 2, 20);
-        QFile shortPatch(FDir->filePath(QStringLiteral("short")));
-        QVERIFY(shortPatch.open(QIODevice::WriteOnly) && shortPatch.write(QByteArray(31, 'x')) == 31);
-        shortPatch.close();
-        QCOMPARE(::mkfifo(QFile::encodeName(FDir->filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("b")), 2, 0, QByteArray(20, 'x')));
+        QVERIFY(writeFile(FDir->filePath(QStringLiteral("short")), QByteArray(31, 'x')));
+        QCOMPARE(makeNode(Kind::Fifo, FDir->filePath(QStringLiteral("pipe"))), QString());
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
         QStringList paths;
         for (const QString &file : files)
@@ -191,7 +177,7 @@ private slots:
     // The progress callback hears of each file before it is read, and stops the add.
     void addStoppedByProgress()
     {
-        writePatch(FDir->filePath(QStringLiteral("a")), 1, 10);
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         const QStringList paths(3, FDir->filePath(QStringLiteral("a")));
         QList<qsizetype> told;
         FDocument->AddFiles(paths, [&told](qsizetype done, qsizetype total, const QString &) {
@@ -205,7 +191,7 @@ private slots:
 
     void setEntrySetsTheFlag()
     {
-        writePatch(FDir->filePath(QStringLiteral("a")), 1, 10);
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         FDocument->AddFiles({FDir->filePath(QStringLiteral("a"))});
         FDocument->SetPackModified(false);
         TPictureEntry entry;

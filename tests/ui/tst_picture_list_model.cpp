@@ -1,33 +1,15 @@
+#include "support/PatchFixtures.h"
 #include "ui/PictureListModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cstring>
+
+using PatchFixtures::addPicture;
 
 namespace {
-
-// A picture patch: a 32-byte header holding the picture number (bytes 16–17) and the PIT data
-// word (bytes 20–23), little-endian, followed by `dataLength` bytes of picture data.
-QByteArray makePatch(std::uint16_t picNo, std::uint32_t pitData, int dataLength)
-{
-    QByteArray patch(32, '\0');
-    std::memcpy(patch.data() + 16, &picNo, sizeof picNo);
-    std::memcpy(patch.data() + 20, &pitData, sizeof pitData);
-    patch.append(QByteArray(dataLength, '\x5A'));
-    return patch;
-}
-
-void addPicture(TGraphicPack &pack, std::uint16_t picNo, std::uint32_t pitData, int dataLength)
-{
-    QByteArray patch = makePatch(picNo, pitData, dataLength);
-    QBuffer buffer(&patch);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    pack.AddFromStream(buffer);
-}
 
 QStringList rowTexts(const PictureListModel &model, int row)
 {

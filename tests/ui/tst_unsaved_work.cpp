@@ -133,7 +133,7 @@ protected:
     void prepare() override
     {
         FPatch = FDir->filePath(QStringLiteral("p.wlt"));
-        writePatch(FPatch, 5, 0x00020001, QByteArray(300, '\x42'));
+        QVERIFY(writePatch(FPatch, 5, 0x00020001, QByteArray(300, '\x42')));
         FTarget = FDir->filePath(QStringLiteral("set1.zmr"));
     }
 

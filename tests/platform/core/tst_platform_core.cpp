@@ -1,6 +1,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/io/RegularFile.h"
 #include "platform/core/StringTable.h"
+#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,10 +10,6 @@
 
 #include <cerrno>
 #include <memory>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
 
 Q_DECLARE_METATYPE(std::shared_ptr<EStreamError>)
 
@@ -121,7 +118,7 @@ private slots:
             QVERIFY(QDir().mkdir(name));
 #ifdef Q_OS_UNIX
         if (kind == "fifo")
-            QVERIFY(mkfifo(QFile::encodeName(name).constData(), 0600) == 0);
+            QCOMPARE(SpecialFiles::makeNode(SpecialFiles::Kind::Fifo, name), QString());
 #endif
         QFile file;
         try {
