@@ -1,11 +1,12 @@
 // Makes the README's screenshots from the real program: its start-up look and forms, the
-// Add picture command fed with the picture-patch files named on the command line, the File
-// menu opened from the menu bar and the About box. Meant for Qt's offscreen platform, where
-// every window renders without a display.
-// Usage: zmr_screenshots OUTPUT_FOLDER PATCH.wlt...
+// Add picture command fed with three small picture-patch files written here, the File menu
+// opened from the menu bar and the About box. Meant for Qt's offscreen platform, where every
+// window renders without a display.
+// Usage: zmr_screenshots OUTPUT_FOLDER
 
 #include "platform/app/Application.h"
 #include "platform/app/Dialogs.h"
+#include "package/PatchFile.h"
 #include "ui/StartUp.h"
 #include "platform/startup/StartUpLook.h"
 #include "ui/ZMRCreatorAbout.h"
@@ -16,12 +17,48 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include <cstdio>
 
 namespace {
+
+// The pictures the screenshots show: their file, number, PIT data and size of data.
+struct DemoPicture
+{
+    const char *file;
+    quint16 number;
+    quint32 pitData;
+    int size;
+};
+constexpr DemoPicture DemoPictures[] = {{"logo.wlt", 2063, 0x00040001, 4096},
+                                        {"splash.wlt", 2080, 0x00100002, 18432},
+                                        {"font.wlt", 3001, 0x00020003, 1536}};
+
+// Writes the demo pictures as patch files into the folder: the header the program's own
+// patch writer makes, then `size` bytes of 'Z'. Returns their paths, or nothing on failure.
+QStringList writeDemoPatches(const QString &folder)
+{
+    QStringList paths;
+    for (const DemoPicture &picture : DemoPictures) {
+        TPictureEntry entry{};
+        entry.PicNo = picture.number;
+        entry.PitData = picture.pitData;
+        const TPatchHeader header = PatchHeader(entry);
+        QFile file(QDir(folder).filePath(QString::fromLatin1(picture.file)));
+        const bool written = file.open(QIODevice::WriteOnly)
+                             && file.write(header.data(), qint64(header.size())) == qint64(header.size())
+                             && file.write(QByteArray(picture.size, 'Z')) == picture.size;
+        if (!written) {
+            std::fprintf(stderr, "zmr_screenshots: cannot write %s\n", qPrintable(file.fileName()));
+            return {};
+        }
+        paths << file.fileName();
+    }
+    return paths;
+}
 
 // Answers the Add picture dialog with the given files.
 class ChosenFiles : public Dialogs
@@ -84,14 +121,19 @@ QImage withFileMenuOpen()
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: zmr_screenshots OUTPUT_FOLDER PATCH.wlt...\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zmr_screenshots OUTPUT_FOLDER\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QStringList patches;
-    for (int i = 2; i < argc; ++i)
-        patches << QString::fromLocal8Bit(argv[i]);
+    const QTemporaryDir patchFolder;
+    if (!patchFolder.isValid()) {
+        std::fprintf(stderr, "zmr_screenshots: cannot make a temporary folder\n");
+        return 1;
+    }
+    const QStringList patches = writeDemoPatches(patchFolder.path());
+    if (patches.isEmpty())
+        return 1;
 
     SetUpStartUpLook();
     CreateForms();
