@@ -66,8 +66,8 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
     } catch (const Exception &error) {
         throw FileNamedError(QStringLiteral("%1: %2: %3")
                                  .arg(package.manifest,
-                                      pictureKeyPath(index, ManifestKey::Patch),
-                                      failureText(error)));
+                                      PictureKeyPath(index, ManifestKey::Patch),
+                                      FailureText(error)));
     }
 }
 
@@ -108,7 +108,7 @@ void copyPatch(const PatchSource &source, qint64 size, PackageOutput &output)
                              const QString &key, const QString &fault)
 {
     throw BadManifest(
-        QStringLiteral("%1: %2: %3").arg(package.manifest, pictureKeyPath(index, key), fault));
+        QStringLiteral("%1: %2: %3").arg(package.manifest, PictureKeyPath(index, key), fault));
 }
 
 // Picture `index` as described: the entry its patch makes, with the number and activity the
@@ -119,9 +119,9 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
     if (picture.pitData && *picture.pitData != entry.PitData) {
         failListed(package, index, ManifestKey::PitData,
                    QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
-                       .arg(hexDigits(SwapHalves(*picture.pitData), PitDataDigits),
+                       .arg(HexDigits(SwapHalves(*picture.pitData), PitDataDigits),
                             picture.patch,
-                            hexDigits(SwapHalves(entry.PitData), PitDataDigits)));
+                            HexDigits(SwapHalves(entry.PitData), PitDataDigits)));
     }
     if (picture.size && *picture.size != entry.Size) {
         failListed(package, index, ManifestKey::Size,
@@ -157,7 +157,7 @@ PackageDescription describedPackage(const BuildRequest &request)
 {
     if (request.manifest.isEmpty())
         return request.package;
-    PackageDescription package = readManifest(request.manifest);
+    PackageDescription package = ReadManifest(request.manifest);
     const PackageDescription &given = request.package;
     if (given.author)
         package.author = given.author;
@@ -182,7 +182,7 @@ TPackHeader describedHeader(const PackageDescription &package)
 
 } // namespace
 
-void runBuild(const BuildRequest &request)
+void RunBuild(const BuildRequest &request)
 {
     const PackageDescription package = describedPackage(request);
     const TPackHeader header = describedHeader(package);

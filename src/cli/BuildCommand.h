@@ -11,4 +11,4 @@
 // memory stays a few MiB whatever the package's size. A patch that cannot tell its length
 // beforehand (a pipe, a device) is read into memory during the check. The target is replaced
 // only once the whole file has been written.
-void runBuild(const BuildRequest &request);
+void RunBuild(const BuildRequest &request);

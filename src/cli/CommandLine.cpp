@@ -216,11 +216,11 @@ Request parseBuild(const QStringList &arguments)
     }
     if (const auto text = command.singleValue(version))
         package.version = command.checkedValue(
-            [](const QString &value) { return parsePackageVersion(value); }, *text);
+            [](const QString &value) { return ParsePackageVersion(value); }, *text);
     if (const auto text = command.singleValue(activity))
-        package.activity = command.checkedValue(parseActivityWord, *text);
+        package.activity = command.checkedValue(ParseActivityWord, *text);
     if (const auto text = command.singleValue(author))
-        package.author = encodeAuthor(*text);
+        package.author = EncodeAuthor(*text);
     return request;
 }
 
@@ -313,7 +313,7 @@ UsageError::UsageError(const QString &message, QString usage)
 {
 }
 
-Request parseCommandLine(const QStringList &arguments)
+Request ParseCommandLine(const QStringList &arguments)
 {
     const QStringList afterProgram = arguments.mid(1);
     const QString first = afterProgram.value(0);

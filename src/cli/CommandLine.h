@@ -55,4 +55,4 @@ private:
 
 // Parses the whole command line, program name first. Raises UsageError for a wrong command
 // line and a plain Exception for an author text that cannot be stored.
-Request parseCommandLine(const QStringList &arguments);
+Request ParseCommandLine(const QStringList &arguments);

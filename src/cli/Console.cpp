@@ -13,7 +13,7 @@ namespace {
 [[noreturn]] void failOutput(int error)
 {
     throw Exception(
-        QStringLiteral("cannot write to standard output: %1").arg(systemErrorText(error)));
+        QStringLiteral("cannot write to standard output: %1").arg(SystemErrorText(error)));
 }
 
 // Writes all the bytes to a standard stream, the system call made again when a signal
@@ -21,7 +21,7 @@ namespace {
 int writeStandard(FILE *stream, QByteArrayView bytes)
 {
 #ifdef Q_OS_UNIX
-    return writeFully(fileno(stream), bytes.data(), bytes.size()) ? 0 : errno;
+    return WriteFully(fileno(stream), bytes.data(), bytes.size()) ? 0 : errno;
 #else
     errno = 0;
     const std::size_t written = std::fwrite(bytes.data(), 1, std::size_t(bytes.size()), stream);
@@ -33,23 +33,23 @@ int writeStandard(FILE *stream, QByteArrayView bytes)
 
 } // namespace
 
-void writeOutBytes(QByteArrayView bytes)
+void WriteOutBytes(QByteArrayView bytes)
 {
     if (const int error = writeStandard(stdout, bytes); error != 0)
         failOutput(error);
 }
 
-void writeOut(const QString &text)
+void WriteOut(const QString &text)
 {
-    writeOutBytes(text.toUtf8());
+    WriteOutBytes(text.toUtf8());
 }
 
-void writeError(const QString &text)
+void WriteError(const QString &text)
 {
     (void)writeStandard(stderr, text.toUtf8());
 }
 
-QString messageForConsole(const QString &message)
+QString MessageForConsole(const QString &message)
 {
     QString text = message;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -57,7 +57,7 @@ QString messageForConsole(const QString &message)
     return text;
 }
 
-QString failureText(const Exception &error)
+QString FailureText(const Exception &error)
 {
     const auto *streamError = dynamic_cast<const EStreamError *>(&error);
     if (!streamError)
@@ -73,14 +73,14 @@ QString failureText(const Exception &error)
     return text;
 }
 
-QString escapeControls(const QString &text)
+QString EscapeControls(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar character : text) {
         const char16_t code = character.unicode();
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            escaped += QLatin1String("\\x") + hexDigits(code, 2);
+            escaped += QLatin1String("\\x") + HexDigits(code, 2);
         else
             escaped += character;
     }

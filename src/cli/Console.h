@@ -9,21 +9,21 @@
 
 // Writes to standard output; output that cannot be written (a full disk, a closed pipe)
 // raises an Exception that says so.
-void writeOut(const QString &text);
-void writeOutBytes(QByteArrayView bytes);
-void writeError(const QString &text);
+void WriteOut(const QString &text);
+void WriteOutBytes(QByteArrayView bytes);
+void WriteError(const QString &text);
 
 // A message as a terminal shows it: the package's errors separate their prefix from the
 // text with a bare carriage return, which would make the terminal overwrite the prefix.
-QString messageForConsole(const QString &message);
+QString MessageForConsole(const QString &message);
 
 // The text of a failure as zmrpack reports it: a file or stream error names its file and ends
 // with the system's reason, as in "OUT.zmr: Stream write error: No space left on device".
-QString failureText(const Exception &error);
+QString FailureText(const Exception &error);
 
 // Text read from a file, made safe to print: control characters (below U+0020, U+007F and the
 // C1 controls U+0080 to U+009F) become \xHH, so that a file cannot fake lines of output or
 // send terminal commands. Text decoded from code page 1251 meets a C1 control only for the
 // byte 0x98, which the code page leaves unassigned and which decodes to U+0098: HH is then
 // the stored byte.
-QString escapeControls(const QString &text);
+QString EscapeControls(const QString &text);

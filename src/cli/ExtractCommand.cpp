@@ -31,7 +31,7 @@ const QString ManifestName = QStringLiteral("manifest.json");
 QString activityFault(std::uint16_t activity)
 {
     return QStringLiteral("activity %1 %2")
-        .arg(hexDigits(activity, ActivityDigits), activityWordFault(activity));
+        .arg(HexDigits(activity, ActivityDigits), ActivityWordFault(activity));
 }
 
 // The author block must be the block of its own text: zero bytes after the text only, and
@@ -47,7 +47,7 @@ void checkAuthor(const QString &package, const TAuthorBlock &author, qint64 posi
         refuseUndescribable(package, QStringLiteral("author block at byte %1: byte %2 at byte %3 "
                                                     "follows the zero byte that ends the text")
                                          .arg(position)
-                                         .arg(hexDigits(quint8(*stray), 2))
+                                         .arg(HexDigits(quint8(*stray), 2))
                                          .arg(at));
     }
     refuseUndescribable(package, QStringLiteral("author block at byte %1: its bytes are no "
@@ -63,7 +63,7 @@ void checkDescribable(PackageReader &package, const QString &fileName)
     if (header.Reserved != 0) {
         refuseUndescribable(fileName, QStringLiteral("header at byte %1: reserved word %2, not 0")
                                           .arg(offsetof(TPackHeader, Reserved))
-                                          .arg(hexDigits(header.Reserved, 8)));
+                                          .arg(HexDigits(header.Reserved, 8)));
     }
     if ((header.Activity & ActivityReservedBits) != 0) {
         refuseUndescribable(fileName, QStringLiteral("header at byte %1: %2")
@@ -115,7 +115,7 @@ public:
 private:
     QString patchPath(std::size_t index, std::uint16_t number) const
     {
-        return FFolderPrefix + patchFileName(index, FCount, number);
+        return FFolderPrefix + PatchFileName(index, FCount, number);
     }
     QString manifestPath() const { return FFolderPrefix + ManifestName; }
 
@@ -264,7 +264,7 @@ void Extraction::removeCreated() noexcept
 
 } // namespace
 
-void runExtract(const ExtractRequest &request)
+void RunExtract(const ExtractRequest &request)
 {
     Extraction(request).run();
 }

@@ -11,4 +11,4 @@
 // last the manifest, each file through a temporary file that replaces its target only once
 // complete. A failure removes the patches and folders this run created: a manifest is there
 // only when every patch it names is.
-void runExtract(const ExtractRequest &request);
+void RunExtract(const ExtractRequest &request);

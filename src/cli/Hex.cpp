@@ -1,6 +1,6 @@
 #include "cli/Hex.h"
 
-QString hexDigits(quint32 value, int width)
+QString HexDigits(quint32 value, int width)
 {
     return QString::number(value, 16).rightJustified(width, QLatin1Char('0')).toUpper();
 }

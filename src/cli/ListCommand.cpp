@@ -29,8 +29,8 @@ QString headerLines(const TPackHeader &header, const TAuthorBlock &author)
 {
     return headerLine(QStringLiteral("Version:"),
                       QStringLiteral("%1.%2").arg(header.VerMajor).arg(header.VerMinor))
-           + headerLine(QStringLiteral("Activity:"), hexDigits(header.Activity, ActivityDigits))
-           + headerLine(QStringLiteral("Author:"), escapeControls(AuthorText(author)))
+           + headerLine(QStringLiteral("Activity:"), HexDigits(header.Activity, ActivityDigits))
+           + headerLine(QStringLiteral("Author:"), EscapeControls(AuthorText(author)))
            + headerLine(QStringLiteral("Count:"), QString::number(header.Count));
 }
 
@@ -73,17 +73,17 @@ void printText(PackageReader &package)
         for (const TPictureEntry &entry : entries) {
             appendPictureLine(text, entry);
             if (text.size() >= OutputChunk) {
-                writeOutBytes(text);
+                WriteOutBytes(text);
                 text.resize(0);
             }
         }
     });
-    writeOutBytes(text);
+    WriteOutBytes(text);
 }
 
 void printJson(PackageReader &package)
 {
-    ManifestWriter manifest(writeOutBytes, ManifestWriter::Detail::PicturesAndLayout);
+    ManifestWriter manifest(WriteOutBytes, ManifestWriter::Detail::PicturesAndLayout);
     manifest.writeHeader(package.header(), package.author());
     std::size_t index = 0;
     package.readEntries([&](std::span<const TPictureEntry> entries) {
@@ -95,7 +95,7 @@ void printJson(PackageReader &package)
 
 } // namespace
 
-void runList(const ListRequest &request)
+void RunList(const ListRequest &request)
 {
     PackageReader package(request.package);
     // The whole layout is checked before the first line is printed.

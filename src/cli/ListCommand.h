@@ -8,4 +8,4 @@
 // Reads and checks the whole package file, then prints its listing on standard output in the
 // documented format (see `zmrpack list --help`), as it is made: memory stays the same whatever
 // the number of pictures. A file that breaks the layout prints nothing.
-void runList(const ListRequest &request);
+void RunList(const ListRequest &request);

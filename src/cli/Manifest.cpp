@@ -113,7 +113,7 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     package.manifest = FName;
     if (root.contains(Author)) {
         try {
-            package.author = encodeAuthor(text(root[Author], Author), FName + ": author:",
+            package.author = EncodeAuthor(text(root[Author], Author), FName + ": author:",
                                           UnassignedBytes::AsC1Controls);
         } catch (const BadManifest &) {
             throw;
@@ -129,7 +129,7 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
         }
         const QString version = root[Version].toString();
         try {
-            package.version = parsePackageVersion(version, FName + ": version:");
+            package.version = ParsePackageVersion(version, FName + ": version:");
         } catch (const BadOptionValue &error) {
             throw BadManifest(error.Message());
         }
@@ -217,7 +217,7 @@ std::uint32_t ManifestParser::hexadecimal(const QJsonValue &value, const QString
 std::uint16_t ManifestParser::activity(const QJsonValue &value, const QString &key) const
 {
     const std::uint32_t word = hexadecimal(value, key, 16, "807F");
-    if (const QString fault = activityWordFault(word); !fault.isEmpty())
+    if (const QString fault = ActivityWordFault(word); !fault.isEmpty())
         fail(key, shown(value) + QLatin1Char(' ') + fault);
     return std::uint16_t(word);
 }
@@ -226,7 +226,7 @@ PictureDescription ManifestParser::picture(const QJsonValue &value, std::size_t 
 {
     const QString path = QStringLiteral("%1[%2]").arg(Pictures).arg(index);
     const QJsonObject fields = object(value, path, PictureKeys);
-    const auto key = [index](const QString &name) { return pictureKeyPath(index, name); };
+    const auto key = [index](const QString &name) { return PictureKeyPath(index, name); };
 
     if (!fields.contains(Patch))
         fail(key(Patch), QStringLiteral("missing: every picture names its patch file"));
@@ -258,16 +258,16 @@ QString ManifestParser::patchPath(const QString &patch) const
 
 } // namespace
 
-QString pictureKeyPath(std::size_t index, const QString &key)
+QString PictureKeyPath(std::size_t index, const QString &key)
 {
     return QStringLiteral("%1[%2].%3").arg(Pictures).arg(index).arg(key);
 }
 
-PackageDescription readManifest(const QString &fileName)
+PackageDescription ReadManifest(const QString &fileName)
 {
     QFile file(fileName);
     if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, systemErrorText(EISDIR));
+        throw EFOpenError(fileName, SystemErrorText(EISDIR));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, file.errorString());
     // A read error names the manifest itself.

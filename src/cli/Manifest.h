@@ -35,9 +35,9 @@ public:
 };
 
 // Where a picture's key is in the manifest: "pictures[3].activity".
-QString pictureKeyPath(std::size_t index, const QString &key);
+QString PictureKeyPath(std::size_t index, const QString &key);
 
 // Reads and checks the whole manifest; nothing else is opened. Each patch's path comes back
 // as it is to be opened: relative paths are taken from the manifest's folder. A manifest file
 // that cannot be read raises the platform's file errors.
-PackageDescription readManifest(const QString &fileName);
+PackageDescription ReadManifest(const QString &fileName);

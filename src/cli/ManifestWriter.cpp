@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-QString patchFileName(std::size_t index, std::size_t count, std::uint16_t number)
+QString PatchFileName(std::size_t index, std::size_t count, std::uint16_t number)
 {
     Line name;
     name.putPatchFileName(index, count, number);

@@ -16,7 +16,7 @@
 // The name under which `zmrpack extract` writes picture `index` (counted from 0) of a package
 // of `count` pictures: its place counted from 1, in four decimal digits or as many as `count`
 // has, a hyphen and its number in four hexadecimal digits, as in "0001-080F.wlt".
-QString patchFileName(std::size_t index, std::size_t count, std::uint16_t number);
+QString PatchFileName(std::size_t index, std::size_t count, std::uint16_t number);
 
 class ManifestWriter
 {

@@ -25,7 +25,7 @@ std::uint8_t parseVersionPart(const QString &digits, const QString &text,
 
 } // namespace
 
-PackageVersion parsePackageVersion(const QString &text, const QString &subject)
+PackageVersion ParsePackageVersion(const QString &text, const QString &subject)
 {
     static const QRegularExpression form(
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+)\\.([0-9]+)")));
@@ -38,7 +38,7 @@ PackageVersion parsePackageVersion(const QString &text, const QString &subject)
             parseVersionPart(match.captured(2), text, subject)};
 }
 
-std::uint16_t parseActivityWord(const QString &text)
+std::uint16_t ParseActivityWord(const QString &text)
 {
     static const QRegularExpression decimal(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
@@ -61,13 +61,13 @@ std::uint16_t parseActivityWord(const QString &text)
     bool ok = false;
     const qulonglong value = digits.toULongLong(&ok, base);
     // Digits that toULongLong refuses are too many for 64 bits, let alone 16.
-    const QString fault = activityWordFault(ok ? value : ~qulonglong(0));
+    const QString fault = ActivityWordFault(ok ? value : ~qulonglong(0));
     if (!fault.isEmpty())
         throw BadOptionValue(QStringLiteral("activity \"%1\" %2").arg(text, fault));
     return std::uint16_t(value);
 }
 
-QString activityWordFault(qulonglong value)
+QString ActivityWordFault(qulonglong value)
 {
     if (value > 0xFFFF)
         return QStringLiteral("does not fit in 16 bits");
@@ -78,21 +78,21 @@ QString activityWordFault(qulonglong value)
     return {};
 }
 
-TAuthorBlock encodeAuthor(const QString &text, const QString &subject,
+TAuthorBlock EncodeAuthor(const QString &text, const QString &subject,
                           UnassignedBytes unassigned)
 {
     // The text is shown with its control characters escaped: it goes to a terminal.
-    if (const QString character = firstCharacterNotIn(AuthorCodePage, text, unassigned);
+    if (const QString character = FirstCharacterNotIn(AuthorCodePage, text, unassigned);
         !character.isEmpty()) {
         throw Exception(QStringLiteral("%1 \"%2\": the character \"%3\" (U+%4) does not "
                                        "exist in code page 1251")
-                            .arg(subject, escapeControls(text), escapeControls(character),
-                                 hexDigits(character.toUcs4().value(0), 4)));
+                            .arg(subject, EscapeControls(text), EscapeControls(character),
+                                 HexDigits(character.toUcs4().value(0), 4)));
     }
     // Each character that code page 1251 holds is one byte.
     if (text.size() > qsizetype(TAuthorBlock().size())) {
         throw Exception(QStringLiteral("%1 \"%2\" has %3 characters, at most %4 fit")
-                            .arg(subject, escapeControls(text))
+                            .arg(subject, EscapeControls(text))
                             .arg(text.size())
                             .arg(TAuthorBlock().size()));
     }

@@ -27,18 +27,18 @@ struct PackageVersion
 // version "1.2.3" is not of the form MAJOR.MINOR.
 
 // "MAJOR.MINOR", both decimal, each 0 to 255.
-PackageVersion parsePackageVersion(const QString &text,
+PackageVersion ParsePackageVersion(const QString &text,
                                    const QString &subject = QStringLiteral("version"));
 
 // Decimal, or hexadecimal after "0x" or "$"; at most 16 bits, bits 8 to 14 zero.
-std::uint16_t parseActivityWord(const QString &text);
+std::uint16_t ParseActivityWord(const QString &text);
 
 // What is wrong with a value as an activity word, or an empty text when it is one.
-QString activityWordFault(qulonglong value);
+QString ActivityWordFault(qulonglong value);
 
 // The author block for a text of at most 16 characters of code page 1251, zero-padded.
 // A text that does not fit raises a plain Exception: the text is data, not syntax. Typed text
 // (--author) may not hold U+0098, the byte the code page leaves unassigned; a manifest may,
 // as extract and list --json write it, so that every author block comes back byte for byte.
-TAuthorBlock encodeAuthor(const QString &text, const QString &subject = QStringLiteral("author"),
+TAuthorBlock EncodeAuthor(const QString &text, const QString &subject = QStringLiteral("author"),
                           UnassignedBytes unassigned = UnassignedBytes::Refused);

@@ -16,7 +16,7 @@ namespace {
 
 void reportError(const QString &message)
 {
-    writeError(QStringLiteral("zmrpack: %1\n").arg(messageForConsole(message)));
+    WriteError(QStringLiteral("zmrpack: %1\n").arg(MessageForConsole(message)));
 }
 
 template <class... Handlers>
@@ -31,10 +31,10 @@ Overloaded(Handlers...) -> Overloaded<Handlers...>;
 void run(const Request &request)
 {
     std::visit(Overloaded{
-                   [](const BuildRequest &build) { runBuild(build); },
-                   [](const ListRequest &list) { runList(list); },
-                   [](const ExtractRequest &extract) { runExtract(extract); },
-                   [](const InfoRequest &info) { writeOut(info.text); },
+                   [](const BuildRequest &build) { RunBuild(build); },
+                   [](const ListRequest &list) { RunList(list); },
+                   [](const ExtractRequest &extract) { RunExtract(extract); },
+                   [](const InfoRequest &info) { WriteOut(info.text); },
                },
                request);
 }
@@ -48,7 +48,7 @@ QString escapedBytes(const QByteArray &bytes)
         if (code >= 0x20 && code < 0x7F)
             text += QLatin1Char(byte);
         else
-            text += QLatin1String("\\x") + hexDigits(code, 2);
+            text += QLatin1String("\\x") + HexDigits(code, 2);
     }
     return text;
 }
@@ -74,21 +74,21 @@ QStringList decodeArguments(const QList<QByteArray> &arguments)
 
 } // namespace
 
-int runZmrpack(const QList<QByteArray> &arguments)
+int RunZmrpack(const QList<QByteArray> &arguments)
 {
     try {
-        run(parseCommandLine(decodeArguments(arguments)));
+        run(ParseCommandLine(decodeArguments(arguments)));
         return ExitDone;
     } catch (const UsageError &error) {
         reportError(error.Message());
         if (!error.Usage().isEmpty())
-            writeError(QLatin1String("\n") + error.Usage());
+            WriteError(QLatin1String("\n") + error.Usage());
         return ExitWrongCommand;
     } catch (const BadManifest &error) {
         reportError(error.Message());
         return ExitWrongCommand;
     } catch (const Exception &error) {
-        reportError(failureText(error));
+        reportError(FailureText(error));
     } catch (const std::bad_alloc &) {
         reportError(QStringLiteral("out of memory"));
     }

@@ -13,4 +13,4 @@ enum ExitStatus : int {
 // Runs zmrpack with its command line as the system hands it over, program name first;
 // reports every failure itself. An argument that is no valid text in the system's file name
 // encoding (UTF-8) is refused: a file of another name must not be written or read instead.
-int runZmrpack(const QList<QByteArray> &arguments);
+int RunZmrpack(const QList<QByteArray> &arguments);

@@ -15,7 +15,7 @@ namespace {
 void dropQtWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        writeError(QStringLiteral("zmrpack: %1\n").arg(message));
+        WriteError(QStringLiteral("zmrpack: %1\n").arg(message));
 }
 
 } // namespace
@@ -32,5 +32,5 @@ int main(int argc, char *argv[])
     QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
-    return runZmrpack(arguments);
+    return RunZmrpack(arguments);
 }

@@ -24,20 +24,20 @@ QString spacedHex(const std::array<char, 4> &bytes)
 PackageReader::PackageReader(const QString &fileName) : FFile(fileName), FName(fileName)
 {
     if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, systemErrorText(EISDIR));
+        throw EFOpenError(fileName, SystemErrorText(EISDIR));
     if (!FFile.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, FFile.errorString());
-    FLength = streamSize(FFile);
+    FLength = StreamSize(FFile);
     if (FLength < EmptyPackageSize) {
         fail(QStringLiteral("%1 bytes long, shorter than the %2 bytes of a package without "
                             "pictures")
                  .arg(FLength)
                  .arg(EmptyPackageSize));
     }
-    readBufferAt(FFile, 0, &FHeader, sizeof FHeader);
+    ReadBufferAt(FFile, 0, &FHeader, sizeof FHeader);
     checkHeader();
     // The count has been checked against the file's length: the author block is in the file.
-    readBufferAt(FFile, PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(),
+    ReadBufferAt(FFile, PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(),
                  qint64(FAuthor.size()));
 }
 
@@ -97,7 +97,7 @@ void PackageReader::readEntries(
     qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
-        readBufferAt(FFile, PackageRecordSize * qint64(first + 1), part.data(),
+        ReadBufferAt(FFile, PackageRecordSize * qint64(first + 1), part.data(),
                      qint64(part.size_bytes()));
         for (std::size_t i = 0; i < part.size(); ++i)
             checkEntry(first + i, part[i], expectedOffset);

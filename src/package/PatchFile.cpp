@@ -48,7 +48,7 @@ TPictureEntry entryFromHeader(const char *header, qint64 dataLength)
 TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length)
 {
     if (length < PatchHeaderSize)
-        throw EReadError(streamFileName(stream));
+        throw EReadError(StreamFileName(stream));
     if (length - PatchHeaderSize > MaxPictureSize)
         refuseTooLarge(length - PatchHeaderSize);
     char header[PatchHeaderSize];
@@ -68,7 +68,7 @@ void OpenPatchFile(QFile &file, const QString &fileName)
 {
     file.setFileName(fileName);
     if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, systemErrorText(EISDIR));
+        throw EFOpenError(fileName, SystemErrorText(EISDIR));
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName, file.errorString());
 }

@@ -124,8 +124,8 @@ bool TGraphicPack::SaveToFile(const QString &fileName, const SaveProgress &progr
 void TGraphicPack::AddFromStream(QIODevice &stream)
 {
     if (!stream.isReadable() || stream.isSequential())
-        throw EReadError(streamFileName(stream));
-    seekStream(stream, 0);
+        throw EReadError(StreamFileName(stream));
+    SeekStream(stream, 0);
     const TPictureEntry entry = ReadPatchHeader(stream, stream.size());
     // The data goes straight from the stream into the new block: no further copy is held.
     QByteArray block(entry.Size, Qt::Uninitialized);

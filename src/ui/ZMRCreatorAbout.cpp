@@ -36,7 +36,7 @@ TFAbout::TFAbout(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // The window shows only its rounded body: the corners outside it show what lies beneath,
     // with or without a compositor, at any scale.
-    WindowShape::shape(this, FUi->ShBackGnd->figureRegion().translated(FUi->ShBackGnd->pos()));
+    WindowShape::Shape(this, FUi->ShBackGnd->figureRegion().translated(FUi->ShBackGnd->pos()));
     QPalette boxPalette = palette();
     boxPalette.setColor(QPalette::Window, AquaColour);
     setPalette(boxPalette);

@@ -350,7 +350,7 @@ private slots:
     {
         QFETCH(QString, platform);
         QFETCH(WindowShape::Method, method);
-        QCOMPARE(WindowShape::methodFor(platform), method);
+        QCOMPARE(WindowShape::MethodFor(platform), method);
     }
 
     void cornersShowWhatLiesBeneath_data()
@@ -369,7 +369,7 @@ private slots:
         TFAbout masked;
         const QRegion body = masked.mask();
         TFAbout translucent;
-        WindowShape::shape(&translucent, body, WindowShape::Method::TranslucentBackground);
+        WindowShape::Shape(&translucent, body, WindowShape::Method::TranslucentBackground);
         // Painted with their text, before a showing gives one of them the focus and its cursor.
         masked.FormActivate();
         translucent.FormActivate();

@@ -191,7 +191,7 @@ private slots:
         QVERIFY(doc().Modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         // A folder is named by the system's reason; for a FIFO or a device there is none.
-        const QString reason = special == QLatin1String("folder") ? QLatin1Char('\n') + systemErrorText(EISDIR)
+        const QString reason = special == QLatin1String("folder") ? QLatin1Char('\n') + SystemErrorText(EISDIR)
                                                                   : QString();
         QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name) + reason);
     }

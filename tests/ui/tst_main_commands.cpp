@@ -248,16 +248,16 @@ private slots:
                                          << QList<int>{100, 1, 1} << "" << "";
         QTest::newRow("second missing") << QStringList{"a.wlt", "missing.wlt", "b.wlt"}
                                         << QList<int>{100, 1} << "missing.wlt"
-                                        << "Cannot open file %1.\n" + systemErrorText(ENOENT);
+                                        << "Cannot open file %1.\n" + SystemErrorText(ENOENT);
         QTest::newRow("second a folder") << QStringList{"a.wlt", "folder.wlt", "b.wlt"}
                                          << QList<int>{100, 1} << "folder.wlt"
-                                         << "Cannot open file %1.\n" + systemErrorText(EISDIR);
+                                         << "Cannot open file %1.\n" + SystemErrorText(EISDIR);
         QTest::newRow("second too short") << QStringList{"a.wlt", "short.wlt", "b.wlt"}
                                           << QList<int>{100, 1} << "short.wlt"
                                           << "%1\nStream read error.";
         QTest::newRow("first missing") << QStringList{"missing.wlt", "a.wlt"}
                                        << QList<int>{100} << "missing.wlt"
-                                       << "Cannot open file %1.\n" + systemErrorText(ENOENT);
+                                       << "Cannot open file %1.\n" + SystemErrorText(ENOENT);
     }
     void addPictureImportsInTheDialogsOrder()
     {
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), QStringLiteral("Cannot create file %1.").arg(path));
         if (target.startsWith(QLatin1String("missing")))
-            QCOMPARE(lines.at(1), systemErrorText(ENOENT));
+            QCOMPARE(lines.at(1), SystemErrorText(ENOENT));
         QVERIFY(!lines.at(1).isEmpty());
         QCOMPARE(error.flags, ErrorBoxFlags);
         QVERIFY(doc().Modified());

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 2);
         const auto error = FDialogs->messageBoxes.at(1);
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
-        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.\n").arg(target) + systemErrorText(ENOENT));
+        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.\n").arg(target) + SystemErrorText(ENOENT));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(doc().FileName(), target);

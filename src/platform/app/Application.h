@@ -32,7 +32,7 @@ private:
 
 // Runs `handler` inside the exception guard; for code that runs outside event delivery.
 template <typename Handler>
-void runGuarded(Handler &&handler);
+void RunGuarded(Handler &&handler);
 
 // The default exception handler: an error box with one OK button, titled with the
 // application title, showing `message` as ExceptionBoxText makes it.
@@ -47,7 +47,7 @@ void ShowCurrentException();
 QString ExceptionBoxText(const QString &message, const QStringList &details = {});
 
 template <typename Handler>
-void runGuarded(Handler &&handler)
+void RunGuarded(Handler &&handler)
 {
     try {
         handler();

@@ -65,7 +65,7 @@ void FocusExitWatcher::focusChanged(QWidget *old, QWidget *now)
     if (FBlockers > 0 || !left || left == now)
         return;
     for (const std::function<void()> &handler : exitsBetween(left, now))
-        runGuarded(handler);
+        RunGuarded(handler);
 }
 
 // The handlers of the watched widgets that hold `left` but not `entered`, innermost first.

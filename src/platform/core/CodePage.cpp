@@ -19,7 +19,7 @@ bool encodes(const char *codePage, const QString &character)
 
 } // namespace
 
-QString firstCharacterNotIn(const char *codePage, const QString &text,
+QString FirstCharacterNotIn(const char *codePage, const QString &text,
                             UnassignedBytes unassigned)
 {
     const bool c1Refused = unassigned == UnassignedBytes::Refused;

@@ -13,5 +13,5 @@ enum class UnassignedBytes {
 // "windows-1251") does not hold, or an empty string when it holds them all. No Windows code
 // page assigns a C1 control (U+0080 to U+009F): such a character is refused unless it stands
 // for an unassigned byte and `unassigned` lets it.
-QString firstCharacterNotIn(const char *codePage, const QString &text,
+QString FirstCharacterNotIn(const char *codePage, const QString &text,
                             UnassignedBytes unassigned = UnassignedBytes::Refused);

@@ -41,7 +41,7 @@ EConvertError::EConvertError(const QString &text)
 {
 }
 
-QString systemErrorText(int errorNumber)
+QString SystemErrorText(int errorNumber)
 {
     return qt_error_string(errorNumber);
 }

@@ -76,4 +76,4 @@ public:
 };
 
 // The system's words for an error number (errno), as Qt words them in its own file errors.
-QString systemErrorText(int errorNumber);
+QString SystemErrorText(int errorNumber);

@@ -53,7 +53,7 @@ void OpenRegularFile(QFile &file, const QString &fileName)
 #ifdef Q_OS_UNIX
     const int fd = openRegularDescriptor(fileName);
     if (fd < 0)
-        throw EFOpenError(fileName, errno != 0 ? systemErrorText(errno) : QString());
+        throw EFOpenError(fileName, errno != 0 ? SystemErrorText(errno) : QString());
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw EFOpenError(fileName, file.errorString());
 #else

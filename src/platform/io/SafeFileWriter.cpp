@@ -41,7 +41,7 @@ QString replacedFolder(const QString &fileName)
 bool folderSynced(const QString &folder)
 {
 #ifdef Q_OS_UNIX
-    return syncFolder(QFile::encodeName(folder));
+    return SyncFolder(QFile::encodeName(folder));
 #else
     Q_UNUSED(folder);
     return true;
@@ -107,8 +107,8 @@ void SafeFileWriter::flushBuffer()
 void SafeFileWriter::writeThrough(const char *data, qint64 length)
 {
 #ifdef Q_OS_UNIX
-    if (!writeFully(FFile.handle(), data, length))
-        failWrite(systemErrorText(errno));
+    if (!WriteFully(FFile.handle(), data, length))
+        failWrite(SystemErrorText(errno));
 #else
     if (FFile.write(data, length) != length)
         failWrite(FFile.errorString());
@@ -144,7 +144,7 @@ qint64 SafeFileWriter::copyByKernel(QFileDevice &source, qint64 offset, qint64 l
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && isWriteSideError(errno))
-            failWrite(systemErrorText(errno));
+            failWrite(SystemErrorText(errno));
         if (copied <= 0)
             break;  // the source's end, or neither call works between these two files
     }
@@ -161,7 +161,7 @@ void SafeFileWriter::copyByReading(QFileDevice &source, qint64 offset, qint64 le
 {
     while (length > 0) {
         const qint64 part = std::min<qint64>(length, qint64(BufferSize));
-        readBufferAt(source, offset, FBuffer.get(), part);
+        ReadBufferAt(source, offset, FBuffer.get(), part);
         writeThrough(FBuffer.get(), part);
         offset += part;
         length -= part;
@@ -179,7 +179,7 @@ void SafeFileWriter::keepOwnership()
     if (::fchown(fd, FReplaced->owner, FReplaced->group) != 0)
         (void)::fchown(fd, uid_t(-1), FReplaced->group);
     if (::fchmod(fd, FReplaced->mode) != 0)
-        failWrite(systemErrorText(errno));
+        failWrite(SystemErrorText(errno));
 #endif
 }
 
@@ -190,21 +190,21 @@ void SafeFileWriter::commit(FolderSync folderSync)
 #ifdef Q_OS_UNIX
     // QSaveFile syncs too but does not report a failed sync; a file the disk did not take
     // must not replace the target.
-    if (!syncData(FFile.handle()))
-        failWrite(systemErrorText(errno));
+    if (!SyncData(FFile.handle()))
+        failWrite(SystemErrorText(errno));
 #endif
     if (!FFile.commit())
         failWrite(FFile.errorString());
     // The new name is on the disk only once its folder is: until then a power cut may bring
     // back the old file, or no file, although the save was reported done.
     if (folderSync == FolderSync::Now && !folderSynced(FFolder))
-        failWrite(systemErrorText(errno));
+        failWrite(SystemErrorText(errno));
 }
 
 void SafeFileWriter::syncFolder(const QString &folder)
 {
     if (!folderSynced(folder))
-        throw EWriteError(folder, systemErrorText(errno));
+        throw EWriteError(folder, SystemErrorText(errno));
 }
 
 void SafeFileWriter::cancel()

@@ -30,7 +30,7 @@ int systemHandle(QIODevice &stream)
 
 [[noreturn]] void failRead(const QIODevice &stream, const QString &reason)
 {
-    throw EReadError(streamFileName(stream), reason);
+    throw EReadError(StreamFileName(stream), reason);
 }
 
 // The reason Qt recorded for a failed file operation; other streams tell none.
@@ -48,17 +48,17 @@ qint64 readNext(QIODevice &stream, char *target, qint64 length)
 #ifdef Q_OS_UNIX
     if (const int fd = systemHandle(stream); fd >= 0 && !stream.isSequential()) {
         const qint64 position = stream.pos();
-        const qint64 got = readSomeAt(fd, position, target, length);
+        const qint64 got = ReadSomeAt(fd, position, target, length);
         if (got < 0)
-            failRead(stream, systemErrorText(errno));
+            failRead(stream, SystemErrorText(errno));
         if (got > 0)
-            seekStream(stream, position + got);
+            SeekStream(stream, position + got);
         return got;
     }
     if (const int fd = systemHandle(stream); fd >= 0) {
-        const qint64 got = readSome(fd, target, length);
+        const qint64 got = ReadSome(fd, target, length);
         if (got < 0)
-            failRead(stream, systemErrorText(errno));
+            failRead(stream, SystemErrorText(errno));
         return got;
     }
 #endif
@@ -70,7 +70,7 @@ qint64 readNext(QIODevice &stream, char *target, qint64 length)
 
 } // namespace
 
-QString streamFileName(const QIODevice &stream)
+QString StreamFileName(const QIODevice &stream)
 {
     const auto *file = qobject_cast<const QFileDevice *>(&stream);
     return file ? file->fileName() : QString();
@@ -89,15 +89,15 @@ void ReadBuffer(QIODevice &stream, void *target, qint64 length)
     }
 }
 
-void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length)
+void ReadBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length)
 {
 #ifdef Q_OS_UNIX
     if (const int fd = systemHandle(stream); fd >= 0) {
         auto *bytes = static_cast<char *>(target);
         while (length > 0) {
-            const qint64 got = readSomeAt(fd, offset, bytes, length);
+            const qint64 got = ReadSomeAt(fd, offset, bytes, length);
             if (got <= 0)
-                failRead(stream, got < 0 ? systemErrorText(errno) : QString());
+                failRead(stream, got < 0 ? SystemErrorText(errno) : QString());
             bytes += got;
             offset += got;
             length -= got;
@@ -106,12 +106,12 @@ void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length)
     }
 #endif
     const qint64 position = stream.pos();
-    seekStream(stream, offset);
+    SeekStream(stream, offset);
     ReadBuffer(stream, target, length);
-    seekStream(stream, position);
+    SeekStream(stream, position);
 }
 
-void seekStream(QIODevice &stream, qint64 position)
+void SeekStream(QIODevice &stream, qint64 position)
 {
     if (stream.seek(position))
         return;
@@ -120,7 +120,7 @@ void seekStream(QIODevice &stream, qint64 position)
     // handle is moved here to learn the system's reason. Should that work, Qt is asked again.
     if (const int fd = systemHandle(stream); fd >= 0) {
         if (::lseek(fd, off_t(position), SEEK_SET) < 0)
-            failRead(stream, systemErrorText(errno));
+            failRead(stream, SystemErrorText(errno));
         if (stream.seek(position))
             return;
     }
@@ -128,13 +128,13 @@ void seekStream(QIODevice &stream, qint64 position)
     failRead(stream, qtReason(stream));
 }
 
-qint64 streamSize(QIODevice &stream)
+qint64 StreamSize(QIODevice &stream)
 {
 #ifdef Q_OS_UNIX
     if (const int fd = systemHandle(stream); fd >= 0) {
         struct stat status {};
         if (::fstat(fd, &status) != 0)
-            failRead(stream, systemErrorText(errno));
+            failRead(stream, SystemErrorText(errno));
         return status.st_size;
     }
 #endif
@@ -144,7 +144,7 @@ qint64 streamSize(QIODevice &stream)
 void WriteBuffer(QIODevice &stream, const void *source, qint64 length)
 {
     if (length > 0 && stream.write(static_cast<const char *>(source), length) != length)
-        throw EWriteError(streamFileName(stream), qtReason(stream));
+        throw EWriteError(StreamFileName(stream), qtReason(stream));
 }
 
 bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit)

@@ -18,9 +18,9 @@ class QIODevice;
 void ReadBuffer(QIODevice &stream, void *target, qint64 length);
 // Reads exactly `length` bytes from the stream's byte `offset` on, leaving its position as
 // it was.
-void readBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length);
+void ReadBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length);
 // Moves the stream to its byte `position`; raises EReadError when it cannot.
-void seekStream(QIODevice &stream, qint64 position);
+void SeekStream(QIODevice &stream, qint64 position);
 // Writes exactly `length` bytes from `source`; a stream that takes fewer raises the stream
 // write error (EWriteError).
 void WriteBuffer(QIODevice &stream, const void *source, qint64 length);
@@ -32,7 +32,7 @@ bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit);
 
 // The stream's length; raises EReadError when the system cannot tell it (QIODevice::size()
 // would say 0).
-qint64 streamSize(QIODevice &stream);
+qint64 StreamSize(QIODevice &stream);
 
 // The name of the file behind the stream; empty for a stream that is not a file.
-QString streamFileName(const QIODevice &stream);
+QString StreamFileName(const QIODevice &stream);

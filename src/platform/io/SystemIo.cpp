@@ -22,7 +22,7 @@ std::size_t chunk(qint64 length)
 
 } // namespace
 
-bool writeFully(int fd, const char *data, qint64 length)
+bool WriteFully(int fd, const char *data, qint64 length)
 {
     while (length > 0) {
         const ssize_t written = ::write(fd, data, chunk(length));
@@ -42,7 +42,7 @@ bool writeFully(int fd, const char *data, qint64 length)
     return true;
 }
 
-qint64 readSome(int fd, char *data, qint64 length)
+qint64 ReadSome(int fd, char *data, qint64 length)
 {
     for (;;) {
         const ssize_t got = ::read(fd, data, chunk(length));
@@ -51,7 +51,7 @@ qint64 readSome(int fd, char *data, qint64 length)
     }
 }
 
-qint64 readSomeAt(int fd, qint64 offset, char *data, qint64 length)
+qint64 ReadSomeAt(int fd, qint64 offset, char *data, qint64 length)
 {
     for (;;) {
         const ssize_t got = ::pread(fd, data, chunk(length), off_t(offset));
@@ -60,7 +60,7 @@ qint64 readSomeAt(int fd, qint64 offset, char *data, qint64 length)
     }
 }
 
-bool syncData(int fd)
+bool SyncData(int fd)
 {
     int result;
     do {
@@ -69,7 +69,7 @@ bool syncData(int fd)
     return result == 0 || errno == EINVAL;
 }
 
-bool syncFolder(const QByteArray &path)
+bool SyncFolder(const QByteArray &path)
 {
     int fd;
     do {

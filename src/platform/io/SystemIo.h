@@ -12,19 +12,19 @@
 class QByteArray;
 
 // Writes all `length` bytes.
-bool writeFully(int fd, const char *data, qint64 length);
+bool WriteFully(int fd, const char *data, qint64 length);
 
 // Reads at most `length` bytes from the descriptor's position, or from `offset` without
 // moving it; returns how many, 0 at the end of the file.
-qint64 readSome(int fd, char *data, qint64 length);
-qint64 readSomeAt(int fd, qint64 offset, char *data, qint64 length);
+qint64 ReadSome(int fd, char *data, qint64 length);
+qint64 ReadSomeAt(int fd, qint64 offset, char *data, qint64 length);
 
 // Waits until the file's data is on the disk. A file that cannot be synced at all (a pipe, a
 // device; EINVAL) counts as synced.
-bool syncData(int fd);
+bool SyncData(int fd);
 
 // Waits until the folder's entries (a file just renamed or linked into it) are on the disk.
 // A folder that may be written but not read is synced with the whole system instead.
-bool syncFolder(const QByteArray &path);
+bool SyncFolder(const QByteArray &path);
 
 #endif

@@ -9,5 +9,5 @@ CodePageValidator::CodePageValidator(const char *codePage, QObject *parent)
 
 QValidator::State CodePageValidator::validate(QString &input, int & /*pos*/) const
 {
-    return firstCharacterNotIn(FCodePage.constData(), input).isEmpty() ? Acceptable : Invalid;
+    return FirstCharacterNotIn(FCodePage.constData(), input).isEmpty() ? Acceptable : Invalid;
 }

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-WindowShape::Method WindowShape::methodFor(QStringView platformName)
+WindowShape::Method WindowShape::MethodFor(QStringView platformName)
 {
     // "wayland", "wayland-egl", "wayland-xcomposite-glx" and the like.
     if (platformName.startsWith(u"wayland"))
@@ -11,7 +11,7 @@ WindowShape::Method WindowShape::methodFor(QStringView platformName)
     return Method::Mask;
 }
 
-void WindowShape::shape(QWidget *window, const QRegion &figure, Method method)
+void WindowShape::Shape(QWidget *window, const QRegion &figure, Method method)
 {
     switch (method) {
     case Method::Mask:
@@ -26,7 +26,7 @@ void WindowShape::shape(QWidget *window, const QRegion &figure, Method method)
     }
 }
 
-void WindowShape::shape(QWidget *window, const QRegion &figure)
+void WindowShape::Shape(QWidget *window, const QRegion &figure)
 {
-    shape(window, figure, methodFor(QGuiApplication::platformName()));
+    Shape(window, figure, MethodFor(QGuiApplication::platformName()));
 }

@@ -20,12 +20,12 @@ enum class Method {
 };
 
 // The method for the Qt platform plugin named `platformName` ("xcb", "wayland", ...).
-Method methodFor(QStringView platformName);
+Method MethodFor(QStringView platformName);
 
 // Shapes `window`, before it is first shown, to `figure` (in its own coordinates) by `method`;
 // a translucent background replaces the mask of an earlier shaping.
-void shape(QWidget *window, const QRegion &figure, Method method);
+void Shape(QWidget *window, const QRegion &figure, Method method);
 // The same by the method for the platform the application runs on.
-void shape(QWidget *window, const QRegion &figure);
+void Shape(QWidget *window, const QRegion &figure);
 
 } // namespace WindowShape

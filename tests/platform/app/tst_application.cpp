@@ -114,7 +114,7 @@ private slots:
     {
         QFETCH(int, error);
         QFETCH(QString, shown);
-        runGuarded([error] {
+        RunGuarded([error] {
             switch (error) {
             case 0:
                 throw EWriteError(QStringLiteral("/home/u/set1.zmr"),
@@ -134,7 +134,7 @@ private slots:
     void runGuardedShowsAndContinues()
     {
         bool after = false;
-        runGuarded([] { throw std::bad_alloc(); });
+        RunGuarded([] { throw std::bad_alloc(); });
         after = true;
         QVERIFY(after);
         QCOMPARE(FDialogs->messageBoxes.size(), 1);

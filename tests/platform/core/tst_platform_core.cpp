@@ -67,8 +67,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("reason");
-        const QString full = systemErrorText(ENOSPC);
-        const QString missing = systemErrorText(ENOENT);
+        const QString full = SystemErrorText(ENOSPC);
+        const QString missing = SystemErrorText(ENOENT);
         QTest::newRow("write, full disk")
             << std::shared_ptr<EStreamError>(new EWriteError("out.zmr", full))
             << "Stream write error" << "out.zmr" << "No space left on device";
@@ -101,8 +101,8 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << systemErrorText(ENOENT);
-        QTest::newRow("folder") << "folder" << systemErrorText(EISDIR);
+        QTest::newRow("missing") << "missing" << SystemErrorText(ENOENT);
+        QTest::newRow("folder") << "folder" << SystemErrorText(EISDIR);
 #ifdef Q_OS_UNIX
         QTest::newRow("FIFO") << "fifo" << QString();
 #endif
