@@ -27,28 +27,28 @@ PackageDocument::PackageDocument(QObject *parent) : QObject(parent) {}
 
 PackageDocument::~PackageDocument() = default;
 
-bool PackageDocument::NeverSaved() const
+bool PackageDocument::neverSaved() const
 {
     return PackFileName == LoadStr(SNewPackageName);
 }
 
-void PackageDocument::SetPackFileName(const QString &fileName)
+void PackageDocument::setPackFileName(const QString &fileName)
 {
     if (PackFileName == fileName)
         return;
     PackFileName = fileName;
-    emit captionChanged(Caption());
+    emit captionChanged(caption());
 }
 
-void PackageDocument::SetPackModified(bool modified)
+void PackageDocument::setPackModified(bool modified)
 {
     if (PackModified == modified)
         return;
     PackModified = modified;
-    emit captionChanged(Caption());
+    emit captionChanged(caption());
 }
 
-QString PackageDocument::Caption() const
+QString PackageDocument::caption() const
 {
     return WindowCaption(PackFileName, PackModified);
 }
@@ -59,18 +59,18 @@ void PackageDocument::NewPackage()
     GraphicPack = std::make_unique<TGraphicPack>();
     PackFileName = LoadStr(SNewPackageName);
     PackModified = false;
-    emit captionChanged(Caption());
+    emit captionChanged(caption());
 }
 
-bool PackageDocument::Save(const SaveProgress &progress)
+bool PackageDocument::save(const SaveProgress &progress)
 {
     if (!GraphicPack->SaveToFile(PackFileName, progress))
         return false;
-    SetPackModified(false);
+    setPackModified(false);
     return true;
 }
 
-bool PackageDocument::SaveAs(const QString &fileName, const SaveProgress &progress)
+bool PackageDocument::saveAs(const QString &fileName, const SaveProgress &progress)
 {
     // The name is taken only once the file is written, so that after a failure the next Save
     // goes where it went before.
@@ -78,16 +78,16 @@ bool PackageDocument::SaveAs(const QString &fileName, const SaveProgress &progre
         return false;
     PackFileName = fileName;
     PackModified = false;
-    emit captionChanged(Caption());
+    emit captionChanged(caption());
     return true;
 }
 
-void PackageDocument::AddFiles(const QStringList &files, const AddProgress &progress)
+void PackageDocument::addFiles(const QStringList &files, const AddProgress &progress)
 {
     const std::uint32_t countBefore = GraphicPack->Header.Count;
     const auto markAdded = [&] {
         if (GraphicPack->Header.Count != countBefore)
-            SetPackModified(true);
+            setPackModified(true);
     };
     try {
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -125,8 +125,8 @@ void PackageDocument::addFile(const QString &file)
     }
 }
 
-void PackageDocument::SetEntry(int index, const TPictureEntry &entry)
+void PackageDocument::setEntry(int index, const TPictureEntry &entry)
 {
     GraphicPack->SetItem(std::uint32_t(index), entry);
-    SetPackModified(true);
+    setPackModified(true);
 }

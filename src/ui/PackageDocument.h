@@ -30,31 +30,31 @@ public:
     ~PackageDocument() override;
 
     // The package being edited; none before the first New.
-    TGraphicPack *Package() const { return GraphicPack.get(); }
+    TGraphicPack *package() const { return GraphicPack.get(); }
     // The file the package is saved to; the new-package name while it has never been saved.
-    const QString &FileName() const { return PackFileName; }
-    bool Modified() const { return PackModified; }
-    bool NeverSaved() const;
+    const QString &fileName() const { return PackFileName; }
+    bool modified() const { return PackModified; }
+    bool neverSaved() const;
 
     // Each emits captionChanged when the caption changes with it.
-    void SetPackFileName(const QString &fileName);
-    void SetPackModified(bool modified);
-    QString Caption() const;
+    void setPackFileName(const QString &fileName);
+    void setPackModified(bool modified);
+    QString caption() const;
 
     // New: an empty package that has never been saved and holds no unsaved changes.
     void NewPackage();
     // Writes the package to its file and clears the unsaved flag; false, nothing changed,
     // when `progress` stopped the save.
-    bool Save(const SaveProgress &progress = {});
+    bool save(const SaveProgress &progress = {});
     // Writes the package to `fileName`, which becomes its file once written, and clears the
     // flag; a failed or stopped save leaves the name and the flag as they were.
-    bool SaveAs(const QString &fileName, const SaveProgress &progress = {});
+    bool saveAs(const QString &fileName, const SaveProgress &progress = {});
     // Imports the patch files in order; a file that fails ends the add with its error, naming
     // it, and the files before it stay. Only regular files are read, so that a FIFO among
     // them cannot block. The flag is set when any file was added.
-    void AddFiles(const QStringList &files, const AddProgress &progress = {});
+    void addFiles(const QStringList &files, const AddProgress &progress = {});
     // Writes an edited entry back and sets the flag.
-    void SetEntry(int index, const TPictureEntry &entry);
+    void setEntry(int index, const TPictureEntry &entry);
 
 signals:
     void captionChanged(const QString &caption);

@@ -110,7 +110,7 @@ public:
     QListWidget *ChkLstBoxProfiles = nullptr;
 
     // The package this window edits.
-    PackageDocument &Document() const { return *FDocument; }
+    PackageDocument &document() const { return *FDocument; }
 
     // The selected row of the picture list, or -1 when none is selected.
     int SelectedItemIndex() const;

@@ -51,10 +51,10 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
 
 bool TFMain::maybeSave()
 {
-    if (!FDocument->Package())
+    if (!FDocument->package())
         return true;
     storePendingEdit();
-    if (!FDocument->Modified())
+    if (!FDocument->modified())
         return true;
     const int answer = Dialogs::current().messageBox(
         this, LoadStr(SSaveChangesQuestion), LoadStr(SProductName),
@@ -65,7 +65,7 @@ bool TFMain::maybeSave()
         return true;
     // A failing save raises and so keeps the package; a cancelled Save As leaves the flag set.
     ASave->trigger();
-    return !FDocument->Modified();
+    return !FDocument->modified();
 }
 
 void TFMain::closeEvent(QCloseEvent *event)
@@ -98,7 +98,7 @@ void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, Ac
 
 void TFMain::AFileOpenAccept(QObject * /*Sender*/)
 {
-    FDocument->Package()->LoadFromFile(FChosenFiles.first());
+    FDocument->package()->LoadFromFile(FChosenFiles.first());
 }
 
 void TFMain::ASaveExecute(QObject * /*Sender*/)
@@ -106,18 +106,18 @@ void TFMain::ASaveExecute(QObject * /*Sender*/)
     storePendingEdit();
     // A package that has never been saved still carries the new-package name; Save As
     // clears the flag once it has written the file.
-    if (FDocument->NeverSaved()) {
+    if (FDocument->neverSaved()) {
         AFileSaveAs->trigger();
         return;
     }
-    withSaveProgress([this](const SaveProgress &progress) { return FDocument->Save(progress); });
+    withSaveProgress([this](const SaveProgress &progress) { return FDocument->save(progress); });
 }
 
 void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
 {
     const QString fileName = FChosenFiles.first();
     withSaveProgress([this, &fileName](const SaveProgress &progress) {
-        return FDocument->SaveAs(fileName, progress);
+        return FDocument->saveAs(fileName, progress);
     });
 }
 
@@ -146,7 +146,7 @@ void TFMain::addPictureFiles(const QStringList &files)
     // The list shows the files added before one that failed, too.
     const auto showAdded = qScopeGuard([this] { RefreshItemList(); });
     // Cancel stops before the next file; the files taken so far stay.
-    FDocument->AddFiles(files, [&progress](qsizetype done, qsizetype total, const QString &file) {
+    FDocument->addFiles(files, [&progress](qsizetype done, qsizetype total, const QString &file) {
         return progress.step(done, total, QDir::toNativeSeparators(file));
     });
 }

@@ -69,7 +69,7 @@ void TFMain::RefreshItemList()
     const int currentRow = ListViewItemList->currentIndex().row();
     const int scrolled = ListViewItemList->verticalScrollBar()->value();
     // The model's reset drops the selection without a selection signal.
-    FListModel->rebuild(FDocument->Package());
+    FListModel->rebuild(FDocument->package());
     ListViewItemList->selectionModel()->clearSelection();
     keepListPlace(currentRow, scrolled);
     // The row that was selected is gone: report its loss as a deselection.

@@ -66,7 +66,7 @@ void TFMain::enterPictureMode(int item)
     GrpBoxProps->setTitle(LoadStr(SPicturePropsCaption));
 
     TPictureEntry entry;
-    FDocument->Package()->GetItem(std::uint32_t(item), entry);
+    FDocument->package()->GetItem(std::uint32_t(item), entry);
     EdPicNo->setText(QString::number(entry.PicNo));
     showActivity(entry.Activity);
 }
@@ -79,7 +79,7 @@ void TFMain::enterPackageMode()
     GrpBoxVer->show();
     GrpBoxProps->setTitle(LoadStr(SPackagePropsCaption));
 
-    const TGraphicPack &pack = *FDocument->Package();
+    const TGraphicPack &pack = *FDocument->package();
     EditCopyright->setText(AuthorText(pack.Author));
     SpEditVerMin->setValue(pack.Header.VerMinor);
     SpEditVerMaj->setValue(pack.Header.VerMajor);
@@ -107,11 +107,11 @@ std::uint16_t TFMain::shownActivity() const
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
     const TAuthorBlock author = AuthorBlock(EditCopyright->text());
-    TAuthorBlock &stored = FDocument->Package()->Author;
+    TAuthorBlock &stored = FDocument->package()->Author;
     if (author == stored)
         return;
     stored = author;
-    FDocument->SetPackModified(true);
+    FDocument->setPackModified(true);
 }
 
 void TFMain::EdPicNoExit(QObject * /*Sender*/)
@@ -121,7 +121,7 @@ void TFMain::EdPicNoExit(QObject * /*Sender*/)
         return;
     const std::uint16_t picNo = PictureNumberFromText(EdPicNo->text());
     TPictureEntry entry;
-    FDocument->Package()->GetItem(std::uint32_t(item), entry);
+    FDocument->package()->GetItem(std::uint32_t(item), entry);
     if (entry.PicNo == picNo)
         return;
     entry.PicNo = picNo;
@@ -136,12 +136,12 @@ void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
     SpEditVerMaj->interpretText();
     const auto minor = std::uint8_t(SpEditVerMin->value());
     const auto major = std::uint8_t(SpEditVerMaj->value());
-    TPackHeader &header = FDocument->Package()->Header;
+    TPackHeader &header = FDocument->package()->Header;
     if (header.VerMinor == minor && header.VerMajor == major)
         return;
     header.VerMinor = minor;
     header.VerMajor = major;
-    FDocument->SetPackModified(true);
+    FDocument->setPackModified(true);
 }
 
 void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
@@ -150,20 +150,20 @@ void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
     const int item = SelectedItemIndex();
     if (item >= 0) {
         TPictureEntry entry;
-        FDocument->Package()->GetItem(std::uint32_t(item), entry);
+        FDocument->package()->GetItem(std::uint32_t(item), entry);
         if (entry.Activity == activity)
             return;
         entry.Activity = activity;
         storeEntry(item, entry);
-    } else if (std::uint16_t &stored = FDocument->Package()->Header.Activity; stored != activity) {
+    } else if (std::uint16_t &stored = FDocument->package()->Header.Activity; stored != activity) {
         stored = activity;
-        FDocument->SetPackModified(true);
+        FDocument->setPackModified(true);
     }
 }
 
 void TFMain::storeEntry(int item, const TPictureEntry &entry)
 {
-    FDocument->SetEntry(item, entry);
+    FDocument->setEntry(item, entry);
     FListModel->setRow(item, entry);
 }
 

@@ -47,12 +47,12 @@ inline void stopMainWindow()
 // The main window's document, and the package it edits.
 inline PackageDocument &doc()
 {
-    return FMain->Document();
+    return FMain->document();
 }
 
 inline TGraphicPack &pack()
 {
-    return *FMain->Document().Package();
+    return *FMain->document().package();
 }
 
 using PackageBytes::patternData;

@@ -111,7 +111,7 @@ private slots:
 
         QCOMPARE(packPicNos(), (QList<int>{3, 1, 2}));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 3);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
         QCOMPARE(FMain->EditCopyright->text(), author);  // not taken as text
         QVERIFY(FDialogs->messageBoxes.isEmpty());
@@ -145,7 +145,7 @@ private slots:
 
         QVERIFY(!dragAndDrop(FMain->ListViewItemList->viewport(), data, Qt::DropActions(actions)));
         QCOMPARE(pack().Header.Count, 0u);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
     }
 
     // A drop while a dialog is open is refused.
@@ -188,7 +188,7 @@ private slots:
 
         QCOMPARE(packPicNos(), QList<int>{1});
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         // A folder is named by the system's reason; for a FIFO or a device there is none.
         const QString reason = special == QLatin1String("folder") ? QLatin1Char('\n') + SystemErrorText(EISDIR)
@@ -248,7 +248,7 @@ private slots:
         QVERIFY2(added >= 1 && added < 5, qPrintable(QString::number(added)));
         QCOMPARE(packPicNos(), QList<int>({1, 2, 3, 4, 5}).mid(0, added));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), added);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(!FMain->findChild<QProgressDialog *>());
     }
@@ -273,12 +273,12 @@ private slots:
         }
         for (int picNo = 1; picNo <= 5; ++picNo)
             addPicture(pack(), quint16(picNo), 0, 4 << 20);
-        doc().SetPackModified(true);
+        doc().setPackModified(true);
         if (saveAs)
             FDialogs->fileAnswers = {{target}};
         else
-            doc().SetPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
-        const QString nameBefore = saveAs ? doc().FileName() : target;
+            doc().setPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+        const QString nameBefore = saveAs ? doc().fileName() : target;
         QString title;
         cancelProgressOnceShown(title);
 
@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(file.readAll(), old);
         QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"p1.wlt", "p2.wlt", "p3.wlt", "p4.wlt", "p5.wlt", "set1.zmr"}));
-        QVERIFY(doc().Modified());
-        QCOMPARE(doc().FileName(), nameBefore);
+        QVERIFY(doc().modified());
+        QCOMPARE(doc().fileName(), nameBefore);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 

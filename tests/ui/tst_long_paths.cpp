@@ -124,7 +124,7 @@ private slots:
             dialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
         } else {
-            doc().SetPackFileName(path);
+            doc().setPackFileName(path);
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         }
         QTRY_VERIFY(!text.isEmpty());

@@ -124,7 +124,7 @@ private slots:
     void saveOfANeverSavedPackageAsksForAName()
     {
         addPicture(pack(), 1, 2, 3);
-        doc().SetPackModified(true);
+        doc().setPackModified(true);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -133,8 +133,8 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.first().mode, FileDialogSettings::Mode::Save);
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(QDir(FDir->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-        QVERIFY(doc().Modified());
-        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
+        QVERIFY(doc().modified());
+        QCOMPARE(doc().fileName(), QStringLiteral("Новый пакет"));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
@@ -152,7 +152,7 @@ private slots:
     {
         QFETCH(bool, accept);
         addPicture(pack(), 1, 2, 3);
-        doc().SetPackModified(true);
+        doc().setPackModified(true);
         const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
         FDialogs->messageBoxAnswers = {MessageBox::IDYES};
         if (accept)
@@ -164,8 +164,8 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.first().title, QStringLiteral("Сохранить как..."));
         QCOMPARE(readAll(target).size(), accept ? 32 + 16 + 3 : 0);
         QCOMPARE(pack().Header.Count, accept ? 0u : 1u);
-        QCOMPARE(doc().Modified(), !accept);
-        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
+        QCOMPARE(doc().modified(), !accept);
+        QCOMPARE(doc().fileName(), QStringLiteral("Новый пакет"));
         QCOMPARE(FMain->windowTitle(), accept ? NewPackageCaption : NewPackageCaption + " *");
     }
 
@@ -181,12 +181,12 @@ private slots:
     {
         QFETCH(QString, fileName);
         QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("sub")));
-        doc().SetPackFileName(FDir->filePath(fileName));
+        doc().setPackFileName(FDir->filePath(fileName));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QVERIFY(FDialogs->fileDialogs.isEmpty());
-        QCOMPARE(readAll(doc().FileName()).size(), 32);
+        QCOMPARE(readAll(doc().fileName()).size(), 32);
     }
 
     // Save As to a.zmr writes the package there and names the document after it; Save then
@@ -203,7 +203,7 @@ private slots:
                                   FDir->filePath(QStringLiteral("p12.wlt"))},
                                  {target}};
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
 
@@ -214,20 +214,20 @@ private slots:
                                 "4B6F7276 656CAE20 5A4D5220 46696C65")
             + data0 + data1;
         QCOMPARE(readAll(target), expected);
-        QCOMPARE(doc().FileName(), target);
+        QCOMPARE(doc().fileName(), target);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
         QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
 
         pack().Header.VerMajor = 3;
-        doc().SetPackModified(true);
+        doc().setPackModified(true);
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
         QByteArray resaved = expected;
         resaved[4] = 3;
         QCOMPARE(readAll(target), resaved);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
     }
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(rebuilds.size(), 1);
         QCOMPARE(listRows(), picNos.size());
         const bool added = picNos.size() > 1;
-        QCOMPARE(doc().Modified(), added);
+        QCOMPARE(doc().modified(), added);
         QCOMPARE(FMain->windowTitle(), added ? NewPackageCaption + " *" : NewPackageCaption);
         if (failing.isEmpty()) {
             QVERIFY(FDialogs->messageBoxes.isEmpty());
@@ -323,7 +323,7 @@ private slots:
         QFETCH(bool, fromToolBar);
         addPicture(pack(), 7, 8, 9);
         FMain->RefreshItemList();
-        doc().SetPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+        doc().setPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString chosen = FDir->filePath(QStringLiteral("other.zmr"));
         const QByteArray chosenBytes = QByteArray::fromHex("574C5453010000000000000000000000")
                                        + QByteArray(16, 'A');
@@ -350,10 +350,10 @@ private slots:
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(pack().Entries().front().PicNo, 7);
         QCOMPARE(listRows(), 1);
-        QCOMPARE(doc().FileName(), FDir->filePath(QStringLiteral("set1.zmr")));
+        QCOMPARE(doc().fileName(), FDir->filePath(QStringLiteral("set1.zmr")));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
         QCOMPARE(readAll(chosen), chosenBytes);
-        QVERIFY(!QFile::exists(doc().FileName()));
+        QVERIFY(!QFile::exists(doc().fileName()));
     }
 
     // Help contents, from its menu item or F1 (in the list or an edit field), shows its
@@ -434,15 +434,15 @@ private slots:
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
         const QString path = FDir->filePath(target);
         const QString oldName = FDir->filePath(QStringLiteral("old.zmr"));
-        doc().SetPackFileName(saveAs ? oldName : path);
-        doc().SetPackModified(true);
+        doc().setPackFileName(saveAs ? oldName : path);
+        doc().setPackModified(true);
         const QString caption = QStringLiteral("Korvel® ZMR Creator - %1 *")
-                                    .arg(QFileInfo(doc().FileName()).fileName());
+                                    .arg(QFileInfo(doc().fileName()).fileName());
 
         if (saveAs) {
             FDialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
-            QCOMPARE(doc().FileName(), oldName);
+            QCOMPARE(doc().fileName(), oldName);
         } else {
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         }
@@ -458,7 +458,7 @@ private slots:
             QCOMPARE(lines.at(1), SystemErrorText(ENOENT));
         QVERIFY(!lines.at(1).isEmpty());
         QCOMPARE(error.flags, ErrorBoxFlags);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QCOMPARE(FMain->windowTitle(), caption);
         QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("folder"))).isDir());
         QVERIFY(!QFile::exists(oldName));
@@ -472,11 +472,11 @@ private slots:
         if (saveAs) {
             QCOMPARE(FDialogs->messageBoxes.size(), 1);
             QCOMPARE(readAll(oldName).size(), 32);
-            QVERIFY(!doc().Modified());
+            QVERIFY(!doc().modified());
         } else {
             QCOMPARE(FDialogs->messageBoxes.size(), 2);
             QCOMPARE(FDialogs->messageBoxes.at(1).text, error.text);
-            QVERIFY(doc().Modified());
+            QVERIFY(doc().modified());
         }
     }
 
@@ -545,7 +545,7 @@ private slots:
         FMain->AFileSaveAs->trigger();
 
         QCOMPARE(dialogTitle, QStringLiteral("Сохранить как..."));
-        QCOMPARE(doc().FileName(), written);
+        QCOMPARE(doc().fileName(), written);
         QCOMPARE(readAll(written).size(), 32);
         QVERIFY(!QFile::exists(typed));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - pack.zmr"));
@@ -574,7 +574,7 @@ private slots:
         FMain->AFileSaveAs->trigger();
         QVERIFY(!question.isEmpty());
         QCOMPARE(readAll(written).at(4), char(7));
-        QCOMPARE(doc().FileName(), written);
+        QCOMPARE(doc().fileName(), written);
 
         Dialogs::install(std::move(scripted));
     }

@@ -59,8 +59,8 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(bool, modified);
         QFETCH(QString, caption);
-        doc().SetPackFileName(fileName);
-        doc().SetPackModified(modified);
+        doc().setPackFileName(fileName);
+        doc().setPackModified(modified);
         QCOMPARE(FMain->windowTitle(), caption);
         QCOMPARE(TApplication::instance()->Title(), caption);
     }
@@ -91,7 +91,7 @@ private slots:
         addPicture(pack(), 4, 5, 6);
         pack().Header.VerMajor = 9;
         FMain->RefreshItemList();
-        doc().SetPackFileName(QStringLiteral("/home/u/set1.zmr"));
+        doc().setPackFileName(QStringLiteral("/home/u/set1.zmr"));
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 2);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(pack().Header.Count, 0u);
         QCOMPARE(pack().Header.VerMajor, TGraphicPack().Header.VerMajor);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 0);
-        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
+        QCOMPARE(doc().fileName(), QStringLiteral("Новый пакет"));
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
 
@@ -124,8 +124,8 @@ private slots:
         addPicture(pack(), 1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("set1.zmr"));
-        doc().SetPackFileName(target);
-        doc().SetPackModified(true);
+        doc().setPackFileName(target);
+        doc().setPackModified(true);
         QSignalSpy save(FMain->ASave, &QAction::triggered);
         FDialogs->messageBoxAnswers.push_back(answer);
 
@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(save.size(), saves);
         QCOMPARE(QFile::exists(target), saves == 1);
         QCOMPARE(pack().Header.Count, renewed ? 0u : 1u);
-        QCOMPARE(doc().Modified(), !renewed);
-        QCOMPARE(doc().FileName(), renewed ? QStringLiteral("Новый пакет") : target);
+        QCOMPARE(doc().modified(), !renewed);
+        QCOMPARE(doc().fileName(), renewed ? QStringLiteral("Новый пакет") : target);
         QCOMPARE(FMain->windowTitle(), renewed ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
                                                : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
     }
@@ -152,8 +152,8 @@ private slots:
         addPicture(pack(), 1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("missing/set1.zmr"));
-        doc().SetPackFileName(target);
-        doc().SetPackModified(true);
+        doc().setPackFileName(target);
+        doc().setPackModified(true);
         FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -164,8 +164,8 @@ private slots:
         QCOMPARE(error.text, QStringLiteral("Cannot create file %1.\n").arg(target) + SystemErrorText(ENOENT));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QCOMPARE(pack().Header.Count, 1u);
-        QCOMPARE(doc().FileName(), target);
-        QVERIFY(doc().Modified());
+        QCOMPARE(doc().fileName(), target);
+        QVERIFY(doc().modified());
         QVERIFY(FMain->isVisible());
     }
 
@@ -203,14 +203,14 @@ private slots:
         stopMainWindow();
         TApplication::instance()->SetTitle(QStringLiteral(" "));
         FMain = new TFMain;
-        QVERIFY(!doc().Package());
-        QCOMPARE(doc().FileName(), QString());
+        QVERIFY(!doc().package());
+        QCOMPARE(doc().fileName(), QString());
         QCOMPARE(TApplication::instance()->Title(), QStringLiteral(" "));
 
         FMain->show();
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain));
-        QVERIFY(doc().Package());
+        QVERIFY(doc().package());
         QCOMPARE(TApplication::instance()->Title(),
                  QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }

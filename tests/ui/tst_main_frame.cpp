@@ -69,11 +69,11 @@ private slots:
         QVERIFY(holdsFocus(FMain->ListViewItemList));
         QVERIFY(FMain->GrpBoxProps->isVisible());
         QCOMPARE(FMain->PanelSplitter->text(), QStringLiteral("<"));
-        QVERIFY(doc().Package());
+        QVERIFY(doc().package());
         QCOMPARE(pack().Header.Count, 0u);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 0);
-        QCOMPARE(doc().FileName(), QStringLiteral("Новый пакет"));
-        QVERIFY(!doc().Modified());
+        QCOMPARE(doc().fileName(), QStringLiteral("Новый пакет"));
+        QVERIFY(!doc().modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
         QVERIFY(!FMain->windowIcon().isNull());
         QVERIFY(!FAbout->isVisible());
@@ -125,7 +125,7 @@ private slots:
     void strip()
     {
         const QRect listAtStart = FMain->ListViewItemList->geometry();
-        TGraphicPack *package = doc().Package();
+        TGraphicPack *package = doc().package();
 
         QTest::mouseClick(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QVERIFY(FMain->GrpBoxProps->isHidden());
@@ -144,7 +144,7 @@ private slots:
         QTest::mousePress(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QTest::mouseRelease(FMain->PanelSplitter, Qt::LeftButton, {}, QPoint(-20, 5));
         QVERIFY(FMain->GrpBoxProps->isVisible());
-        QCOMPARE(doc().Package(), package);
+        QCOMPARE(doc().package(), package);
 
         QCOMPARE(FMain->PanelSplitter->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(FMain->PanelSplitter->font().bold());
@@ -452,7 +452,7 @@ private slots:
     void destructionReleasesThePackage()
     {
         const QPointer<PackageDocument> document(&doc());
-        QVERIFY(document->Package());
+        QVERIFY(document->package());
         stopMainWindow();
         QVERIFY(!document);
         QVERIFY(!FMain);

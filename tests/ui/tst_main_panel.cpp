@@ -471,7 +471,7 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(int, row);
         QFETCH(QString, then);
-        doc().SetPackFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
+        doc().setPackFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
         if (row >= 0)
             clickRow(row);
         QVERIFY(focusTo(panelControl(focused)));
@@ -484,13 +484,13 @@ private slots:
         QVERIFY(panelControl(focused)->hasFocus());
         QCOMPARE(shownActivity(), quint16(0x80FF));
         QCOMPARE(storedActivity(), 0x80FF);
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QVERIFY(FMain->windowTitle().endsWith(QStringLiteral(" *")));
 
         if (then == QLatin1String("Ctrl+S")) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-            QVERIFY(!doc().Modified());
-            QFile saved(doc().FileName());
+            QVERIFY(!doc().modified());
+            QFile saved(doc().fileName());
             QVERIFY(saved.open(QIODevice::ReadOnly));
             const QByteArray bytes = saved.readAll();
             // The activity word: the header's at byte 6, entry i's at 16 + 16 i + 2.
@@ -517,7 +517,7 @@ private slots:
         pack().Header.Activity = 0x80FF;
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
         QCOMPARE(pack().Header.Activity, 0x80FF);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
         QVERIFY(!FMain->windowTitle().endsWith(QStringLiteral(" *")));
     }
 
@@ -576,7 +576,7 @@ private slots:
         QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char *>(&pack().Header), 16),
                  QByteArray::fromRawData(reinterpret_cast<const char *>(&fresh.Header), 16));
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
     }
 
     // A command from a shortcut, a toolbar button or the menu leaves the focus in the edit,

@@ -25,7 +25,7 @@ const QString NewName = QStringLiteral("Новый пакет");
 QList<int> picNos(const PackageDocument &document)
 {
     QList<int> numbers;
-    for (const TPictureEntry &entry : document.Package()->Entries())
+    for (const TPictureEntry &entry : document.package()->Entries())
         numbers << entry.PicNo;
     return numbers;
 }
@@ -48,14 +48,14 @@ private slots:
     void newPackage()
     {
         PackageDocument document;
-        QVERIFY(!document.Package());
+        QVERIFY(!document.package());
         QSignalSpy captions(&document, &PackageDocument::captionChanged);
         document.NewPackage();
-        QVERIFY(document.Package());
-        QCOMPARE(document.Package()->Header.Count, 0u);
-        QCOMPARE(document.FileName(), NewName);
-        QVERIFY(document.NeverSaved());
-        QVERIFY(!document.Modified());
+        QVERIFY(document.package());
+        QCOMPARE(document.package()->Header.Count, 0u);
+        QCOMPARE(document.fileName(), NewName);
+        QVERIFY(document.neverSaved());
+        QVERIFY(!document.modified());
         QCOMPARE(captions.size(), 1);
         QCOMPARE(captions.first().first().toString(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
@@ -64,33 +64,33 @@ private slots:
     void flagAndNameAnnounceTheCaption()
     {
         QSignalSpy captions(FDocument.get(), &PackageDocument::captionChanged);
-        FDocument->SetPackModified(true);
-        FDocument->SetPackModified(true);
-        FDocument->SetPackFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->SetPackFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->SetPackModified(false);
+        FDocument->setPackModified(true);
+        FDocument->setPackModified(true);
+        FDocument->setPackFileName(QStringLiteral("/tmp/a: b.zmr"));
+        FDocument->setPackFileName(QStringLiteral("/tmp/a: b.zmr"));
+        FDocument->setPackModified(false);
         QCOMPARE(captions.size(), 3);
         QCOMPARE(captions.at(0).first().toString(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
         QCOMPARE(captions.at(1).first().toString(), QStringLiteral("Korvel® ZMR Creator - a: b.zmr *"));
         QCOMPARE(captions.at(2).first().toString(), QStringLiteral("Korvel® ZMR Creator - a: b.zmr"));
-        QVERIFY(!FDocument->NeverSaved());
+        QVERIFY(!FDocument->neverSaved());
     }
 
     void saveAsTakesTheNameOnceWritten()
     {
         const QString target = FDir->filePath(QStringLiteral("set1.zmr"));
-        FDocument->SetPackModified(true);
-        QVERIFY(FDocument->SaveAs(target));
+        FDocument->setPackModified(true);
+        QVERIFY(FDocument->saveAs(target));
         QCOMPARE(readFile(target).size(), 32);
-        QCOMPARE(FDocument->FileName(), target);
-        QVERIFY(!FDocument->Modified());
+        QCOMPARE(FDocument->fileName(), target);
+        QVERIFY(!FDocument->modified());
 
         // Save writes to that name and clears the flag again.
-        FDocument->Package()->Header.VerMajor = 7;
-        FDocument->SetPackModified(true);
-        QVERIFY(FDocument->Save());
+        FDocument->package()->Header.VerMajor = 7;
+        FDocument->setPackModified(true);
+        QVERIFY(FDocument->save());
         QCOMPARE(readFile(target).at(4), char(7));
-        QVERIFY(!FDocument->Modified());
+        QVERIFY(!FDocument->modified());
     }
 
     // A save that fails or is stopped keeps the name, the flag and the file that was there.
@@ -108,27 +108,27 @@ private slots:
         QFETCH(bool, saveAs);
         QFETCH(bool, stopped);
         const QString old = FDir->filePath(QStringLiteral("old.zmr"));
-        QVERIFY(FDocument->SaveAs(old));
+        QVERIFY(FDocument->saveAs(old));
         const QByteArray oldBytes = readFile(old);
-        FDocument->Package()->Header.VerMajor = 9;
-        FDocument->SetPackModified(true);
+        FDocument->package()->Header.VerMajor = 9;
+        FDocument->setPackModified(true);
         const QString target = stopped ? old : FDir->filePath(QStringLiteral("missing/a.zmr"));
         if (!saveAs)
-            FDocument->SetPackFileName(target);
-        const QString nameBefore = FDocument->FileName();
+            FDocument->setPackFileName(target);
+        const QString nameBefore = FDocument->fileName();
         const SaveProgress stop = [](qint64, qint64) { return false; };
 
         bool written = true;
         try {
-            written = saveAs ? FDocument->SaveAs(target, stopped ? stop : SaveProgress())
-                             : FDocument->Save(stopped ? stop : SaveProgress());
+            written = saveAs ? FDocument->saveAs(target, stopped ? stop : SaveProgress())
+                             : FDocument->save(stopped ? stop : SaveProgress());
             QVERIFY(stopped);
         } catch (const EFCreateError &) {
             QVERIFY(!stopped);
         }
         QVERIFY(!written || !stopped);
-        QCOMPARE(FDocument->FileName(), nameBefore);
-        QVERIFY(FDocument->Modified());
+        QCOMPARE(FDocument->fileName(), nameBefore);
+        QVERIFY(FDocument->modified());
         QCOMPARE(readFile(old), oldBytes);
     }
 
@@ -161,13 +161,13 @@ private slots:
 
         QString error;
         try {
-            FDocument->AddFiles(paths);
+            FDocument->addFiles(paths);
         } catch (const Exception &exception) {
             error = exception.Message();
         }
 
         QCOMPARE(picNos(*FDocument), added);
-        QCOMPARE(FDocument->Modified(), !added.isEmpty());
+        QCOMPARE(FDocument->modified(), !added.isEmpty());
         if (failing.isEmpty())
             QCOMPARE(error, QString());
         else
@@ -180,26 +180,26 @@ private slots:
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         const QStringList paths(3, FDir->filePath(QStringLiteral("a")));
         QList<qsizetype> told;
-        FDocument->AddFiles(paths, [&told](qsizetype done, qsizetype total, const QString &) {
+        FDocument->addFiles(paths, [&told](qsizetype done, qsizetype total, const QString &) {
             told << done;
             return done < 2 && total == 3;
         });
         QCOMPARE(told, (QList<qsizetype>{0, 1, 2}));
         QCOMPARE(picNos(*FDocument), (QList<int>{1, 1}));
-        QVERIFY(FDocument->Modified());
+        QVERIFY(FDocument->modified());
     }
 
     void setEntrySetsTheFlag()
     {
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
-        FDocument->AddFiles({FDir->filePath(QStringLiteral("a"))});
-        FDocument->SetPackModified(false);
+        FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
+        FDocument->setPackModified(false);
         TPictureEntry entry;
-        FDocument->Package()->GetItem(0, entry);
+        FDocument->package()->GetItem(0, entry);
         entry.PicNo = 77;
-        FDocument->SetEntry(0, entry);
+        FDocument->setEntry(0, entry);
         QCOMPARE(picNos(*FDocument), QList<int>{77});
-        QVERIFY(FDocument->Modified());
+        QVERIFY(FDocument->modified());
     }
 
 private:

@@ -161,16 +161,16 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, modified);
         addThroughTheWindow({FPatch});
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QCOMPARE(FMain->windowTitle(), NewPackageCaption + " *");
         saveTo(FTarget);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
 
         startEdit(panelEdit(edit), text);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
         clickInto(list());  // leaving the panel stores
 
-        QCOMPARE(doc().Modified(), modified);
+        QCOMPARE(doc().modified(), modified);
         QCOMPARE(FMain->windowTitle(), modified ? QStringLiteral("Korvel® ZMR Creator - set1.zmr *")
                                                 : QStringLiteral("Korvel® ZMR Creator - set1.zmr"));
         QCOMPARE(TApplication::instance()->Title(), FMain->windowTitle());
@@ -199,7 +199,7 @@ private slots:
         QFETCH(bool, written);
         addThroughTheWindow({FPatch});
         if (!target.isEmpty()) {
-            doc().SetPackFileName(FDir->filePath(target));
+            doc().setPackFileName(FDir->filePath(target));
         }
         if (accepted)
             FDialogs->fileAnswers = {{FTarget}};
@@ -209,10 +209,10 @@ private slots:
         else
             QTest::keyClick(list(), Qt::Key_F12);
 
-        QCOMPARE(doc().Modified(), !written);
+        QCOMPARE(doc().modified(), !written);
         QCOMPARE(FMain->windowTitle().endsWith(QStringLiteral(" *")), !written);
         if (written)
-            QCOMPARE(readAll(doc().FileName()).size(), 16 + 16 + 16 + 300);
+            QCOMPARE(readAll(doc().fileName()).size(), 16 + 16 + 16 + 300);
     }
 
     // New and every way of closing the window ask the one question when something is unsaved.
@@ -241,9 +241,9 @@ private slots:
         QFETCH(bool, goesOn);
         addThroughTheWindow({FPatch, FPatch});
         if (answer == QLatin1String("Yes"))
-            doc().SetPackFileName(FTarget);
+            doc().setPackFileName(FTarget);
         else if (answer == QLatin1String("Yes, fails"))
-            doc().SetPackFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
+            doc().setPackFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
         const QString captionBefore = FMain->windowTitle();
         FDialogs->messageBoxAnswers = {answer == QLatin1String("Cancel") ? MessageBox::IDCANCEL
                                        : answer == QLatin1String("No")   ? MessageBox::IDNO
@@ -271,7 +271,7 @@ private slots:
             QVERIFY(FMain->isVisible());
             QCOMPARE(pack().Header.Count, 2u);
             QCOMPARE(list()->model()->rowCount(), 2);
-            QVERIFY(doc().Modified());
+            QVERIFY(doc().modified());
             QCOMPARE(FMain->windowTitle(), captionBefore);
         }
     }
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(file.size(), 16 + 16 + 16 + 300);
         const bool isWord = at == PackageActivityAt || at == PictureActivityAt || at == PicNoAt;
         QCOMPARE(isWord ? int(word(file, at)) : int(quint8(file.at(at))), value);
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
         QTRY_VERIFY(panel.control->hasFocus());
         QCOMPARE(FMain->SelectedItemIndex(), panel.row);
     }
@@ -369,7 +369,7 @@ private slots:
 
         QTest::keyClick(panel.control, Qt::Key_Return);
 
-        QVERIFY(doc().Modified());
+        QVERIFY(doc().modified());
         QVERIFY(panel.control->hasFocus());
         if (edit == QLatin1String("author")) {
             QCOMPARE(AuthorText(pack().Author), text);
@@ -474,7 +474,7 @@ private:
     {
         FDialogs->fileAnswers = {{target}};
         FMain->AFileSaveAs->trigger();
-        QVERIFY(!doc().Modified());
+        QVERIFY(!doc().modified());
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 
