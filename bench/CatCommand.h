@@ -5,12 +5,11 @@
 #include <QFile>
 #include <QStringList>
 
-#include <vector>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 
@@ -35,5 +34,5 @@ inline bool catInto(const QStringList &inputs, const QString &output)
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     return spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
+           && WEXITSTATUS(status) == 0;
 }

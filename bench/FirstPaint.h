@@ -18,13 +18,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 class FirstPaint : public QObject
 {
@@ -60,7 +58,8 @@ private:
         getrusage(RUSAGE_SELF, &usage);
         const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
                              + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-        std::printf("%lld %dx%d %.1f\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+        std::printf("%lld %dx%d %.1f\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                     FWindow->width(), FWindow->height(), cpuMs);
         std::fflush(stdout);
         QApplication::quit();

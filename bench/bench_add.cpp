@@ -8,20 +8,18 @@
 //
 // Temporary files go to the system's temporary folder (TMPDIR), about 1 GiB, removed afterwards.
 
-#include "platform/app/Application.h"
 #include "CatCommand.h"
-#include "ui/StartUp.h"
+#include "platform/app/Application.h"
 #include "platform/startup/StartUpLook.h"
-#include "ui/ZMRcreator_M.h"
-
 #include "support/ScriptedDialogs.h"
-
-#include <benchmark/benchmark.h>
+#include "ui/StartUp.h"
+#include "ui/ZMRcreator_M.h"
 
 #include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 
 namespace {
@@ -65,7 +63,7 @@ void AddPictures(benchmark::State &state)
     ScriptedDialogs *dialogs = ScriptedDialogs::install();
     CreateForms();
     QCoreApplication::processEvents();
-    catSeconds(paths);  // the files in the page cache for both
+    catSeconds(paths); // the files in the page cache for both
 
     double addTotal = 0;
     double catTotal = 0;
@@ -88,7 +86,10 @@ void AddPictures(benchmark::State &state)
     state.counters["add_per_cat"] = addTotal / catTotal;
     DestroyForms();
 }
-BENCHMARK(AddPictures)->Name("AddPictures/1000x1MiB")->UseManualTime()->Iterations(5)
+BENCHMARK(AddPictures)
+    ->Name("AddPictures/1000x1MiB")
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include "ui/PictureListModel.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
 #include <QBuffer>
 #include <QHeaderView>
@@ -15,6 +13,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -84,8 +83,8 @@ void setColumnWidths(QTreeView &view)
 
 void reportFrames(benchmark::State &state, Clock::duration elapsed)
 {
-    const double msPerRebuild =
-        std::chrono::duration<double, std::milli>(elapsed).count() / double(state.iterations());
+    const double msPerRebuild = std::chrono::duration<double, std::milli>(elapsed).count()
+                                / double(state.iterations());
     state.counters["frames"] = msPerRebuild / FrameBudgetMs;
 }
 

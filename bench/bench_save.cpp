@@ -16,8 +16,6 @@
 #include "CatCommand.h"
 #include "package/ZMR.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
@@ -25,16 +23,16 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char **environ;
 

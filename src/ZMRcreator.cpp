@@ -2,8 +2,8 @@
 // the About box and the message loop. The program reads no arguments.
 
 #include "platform/app/Application.h"
-#include "ui/StartUp.h"
 #include "platform/startup/StartUpLook.h"
+#include "ui/StartUp.h"
 
 int main(int argc, char *argv[])
 {

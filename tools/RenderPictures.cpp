@@ -23,12 +23,14 @@ bool appendRecord(QIODevice &output, const QImage &image)
 {
     const auto width = static_cast<quint16>(image.width());
     const auto height = static_cast<quint16>(image.height());
-    const char header[4] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF), char(height >> 8)};
+    const char header[4] = {char(width & 0xFF), char(width >> 8), char(height & 0xFF),
+                            char(height >> 8)};
     if (output.write(header, sizeof header) != sizeof header)
         return false;
     for (int y = 0; y < image.height(); ++y) {
         const qint64 rowBytes = qint64(image.width()) * 4;
-        if (output.write(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes) != rowBytes)
+        if (output.write(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes)
+            != rowBytes)
             return false;
     }
     return true;
@@ -64,7 +66,8 @@ int main(int argc, char *argv[])
     }
     QSaveFile output(QString::fromLocal8Bit(argv[1]));
     if (!output.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "zmr_render_pictures: %s: %s\n", argv[1], qPrintable(output.errorString()));
+        std::fprintf(stderr, "zmr_render_pictures: %s: %s\n", argv[1],
+                     qPrintable(output.errorString()));
         return 1;
     }
     for (int i = 3; i < argc; ++i) {
@@ -75,7 +78,8 @@ int main(int argc, char *argv[])
             return 2;
         }
         if (!appendRecord(output, render(renderer, scale))) {
-            std::fprintf(stderr, "zmr_render_pictures: %s: %s\n", argv[1], qPrintable(output.errorString()));
+            std::fprintf(stderr, "zmr_render_pictures: %s: %s\n", argv[1],
+                         qPrintable(output.errorString()));
             return 1;
         }
     }

@@ -4,11 +4,11 @@
 // window renders without a display.
 // Usage: zmr_screenshots OUTPUT_FOLDER
 
+#include "package/PatchFile.h"
 #include "platform/app/Application.h"
 #include "platform/app/Dialogs.h"
-#include "package/PatchFile.h"
-#include "ui/StartUp.h"
 #include "platform/startup/StartUpLook.h"
+#include "ui/StartUp.h"
 #include "ui/ZMRCreatorAbout.h"
 #include "ui/ZMRcreator_M.h"
 
@@ -49,7 +49,8 @@ QStringList writeDemoPatches(const QString &folder)
         const TPatchHeader header = PatchHeader(entry);
         QFile file(QDir(folder).filePath(QString::fromLatin1(picture.file)));
         const bool written = file.open(QIODevice::WriteOnly)
-                             && file.write(header.data(), qint64(header.size())) == qint64(header.size())
+                             && file.write(header.data(), qint64(header.size()))
+                                    == qint64(header.size())
                              && file.write(QByteArray(picture.size, 'Z')) == picture.size;
         if (!written) {
             std::fprintf(stderr, "zmr_screenshots: cannot write %s\n", qPrintable(file.fileName()));

@@ -65,8 +65,7 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
         throw;
     } catch (const Exception &error) {
         throw FileNamedError(QStringLiteral("%1: %2: %3")
-                                 .arg(package.manifest,
-                                      PictureKeyPath(index, ManifestKey::Patch),
+                                 .arg(package.manifest, PictureKeyPath(index, ManifestKey::Patch),
                                       FailureText(error)));
     }
 }
@@ -75,7 +74,7 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
 struct PatchSource
 {
     QString fileName;
-    bool inMemory = false;  // a pipe or a device, read during the check
+    bool inMemory = false; // a pipe or a device, read during the check
     QByteArray data;
 };
 
@@ -119,8 +118,7 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
     if (picture.pitData && *picture.pitData != entry.PitData) {
         failListed(package, index, ManifestKey::PitData,
                    QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
-                       .arg(HexDigits(SwapHalves(*picture.pitData), PitDataDigits),
-                            picture.patch,
+                       .arg(HexDigits(SwapHalves(*picture.pitData), PitDataDigits), picture.patch,
                             HexDigits(SwapHalves(entry.PitData), PitDataDigits)));
     }
     if (picture.size && *picture.size != entry.Size) {
@@ -208,7 +206,6 @@ void RunBuild(const BuildRequest &request)
                 [&] { copyPatch(sources[index], entries[index].Size, output); }, false);
         });
     };
-    onFile(request.output, [&] {
-        WritePackage(request.output, header, entries, author, writeBlock, {});
-    });
+    onFile(request.output,
+           [&] { WritePackage(request.output, header, entries, author, writeBlock, {}); });
 }

@@ -127,7 +127,8 @@ public:
     {
         const QStringList values = FParser.values(option);
         if (values.size() > 1) {
-            fail(QStringLiteral("option --%1 given %2 times").arg(option.names().constLast())
+            fail(QStringLiteral("option --%1 given %2 times")
+                     .arg(option.names().constLast())
                      .arg(values.size()));
         }
         if (values.isEmpty())
@@ -186,10 +187,10 @@ Request parseBuild(const QStringList &arguments)
                        "from patches given as arguments."),
         QStringLiteral("FILE"));
     command.parser().addOptions({output, manifest, author, version, activity});
-    command.parser().addPositionalArgument(
-        QStringLiteral("patches"),
-        QStringLiteral("The picture-patch files, imported in this order."),
-        QStringLiteral("[PATCH.wlt...]"));
+    command.parser().addPositionalArgument(QStringLiteral("patches"),
+                                           QStringLiteral(
+                                               "The picture-patch files, imported in this order."),
+                                           QStringLiteral("[PATCH.wlt...]"));
 
     command.parse(arguments);
     if (command.helpRequested())
@@ -215,8 +216,9 @@ Request parseBuild(const QStringList &arguments)
         package.pictures.push_back(picture);
     }
     if (const auto text = command.singleValue(version))
-        package.version = command.checkedValue(
-            [](const QString &value) { return ParsePackageVersion(value); }, *text);
+        package.version =
+            command.checkedValue([](const QString &value) { return ParsePackageVersion(value); },
+                                 *text);
     if (const auto text = command.singleValue(activity))
         package.activity = command.checkedValue(ParseActivityWord, *text);
     if (const auto text = command.singleValue(author))
@@ -237,8 +239,7 @@ QString singlePackage(CommandParser &command, const QString &what)
 
 Request parseList(const QStringList &arguments)
 {
-    CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"),
-                          ListDescription);
+    CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"), ListDescription);
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("Print the package as a JSON manifest instead of the text listing."));
@@ -284,8 +285,7 @@ Request parseExtract(const QStringList &arguments)
 // A command line that does not start with a known command: --help, --version, or a mistake.
 Request parseMain(const QStringList &arguments)
 {
-    CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"),
-                          MainDescription);
+    CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"), MainDescription);
     const auto failUnknownCommand = [&](const QString &name) {
         command.fail(QStringLiteral("unknown command \"%1\"").arg(name));
     };
@@ -310,8 +310,7 @@ Request parseMain(const QStringList &arguments)
 
 UsageError::UsageError(const QString &message, QString usage)
     : Exception(message), FUsage(std::move(usage))
-{
-}
+{}
 
 Request ParseCommandLine(const QStringList &arguments)
 {

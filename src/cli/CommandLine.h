@@ -14,7 +14,7 @@
 struct BuildRequest
 {
     QString output;
-    QString manifest;  // empty when the patches are given as arguments
+    QString manifest; // empty when the patches are given as arguments
     PackageDescription package;
 };
 

@@ -1,8 +1,7 @@
 #include "cli/Console.h"
 
-#include "platform/core/Exceptions.h"
 #include "cli/Hex.h"
-
+#include "platform/core/Exceptions.h"
 #include "platform/io/SystemIo.h"
 
 #include <cerrno>

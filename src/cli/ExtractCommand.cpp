@@ -70,8 +70,7 @@ void checkDescribable(PackageReader &package, const QString &fileName)
                                           .arg(offsetof(TPackHeader, Activity))
                                           .arg(activityFault(header.Activity)));
     }
-    checkAuthor(fileName, package.author(),
-                PackageRecordSize * (qint64(header.Count) + 1));
+    checkAuthor(fileName, package.author(), PackageRecordSize * (qint64(header.Count) + 1));
     std::size_t index = 0;
     package.readEntries([&](std::span<const TPictureEntry> entries) {
         for (const TPictureEntry &entry : entries) {
@@ -91,8 +90,7 @@ QStringList missingFolders(const QString &folder)
 {
     QStringList missing;
     for (QString path = QDir(folder).absolutePath();
-         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path);
-         path = QFileInfo(path).path()) {
+         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
         missing.append(path);
     }
     return missing;
@@ -105,10 +103,8 @@ public:
         : FRequest(request),
           FFolderPrefix(request.folder.endsWith(u'/') ? request.folder
                                                       : request.folder + QLatin1Char('/')),
-          FPackage(request.package),
-          FCount(FPackage.header().Count)
-    {
-    }
+          FPackage(request.package), FCount(FPackage.header().Count)
+    {}
 
     void run();
 
@@ -128,13 +124,13 @@ private:
     void syncPatchFolders() const;
 
     const ExtractRequest &FRequest;
-    QString FFolderPrefix;  // the folder as given, with a slash after it
+    QString FFolderPrefix; // the folder as given, with a slash after it
     PackageReader FPackage;
     std::size_t FCount;
     QStringList FMadeFolders;
-    std::vector<bool> FExisted;                // per picture, with --force
-    std::vector<std::uint16_t> FWrittenNumbers;  // of the patches written so far
-    QSet<QString> FPatchFolders;                 // that the patches' names went into
+    std::vector<bool> FExisted;                 // per picture, with --force
+    std::vector<std::uint16_t> FWrittenNumbers; // of the patches written so far
+    QSet<QString> FPatchFolders;                // that the patches' names went into
 };
 
 void Extraction::run()

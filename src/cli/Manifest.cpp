@@ -59,8 +59,9 @@ QString lineAndColumn(const QByteArray &text, qsizetype position)
 {
     const QByteArray before = text.left(position);
     const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    return QStringLiteral("line %1, column %2").arg(before.count('\n') + 1).arg(
-        position - lineStart + 1);
+    return QStringLiteral("line %1, column %2")
+        .arg(before.count('\n') + 1)
+        .arg(position - lineStart + 1);
 }
 
 class ManifestParser
@@ -68,8 +69,7 @@ class ManifestParser
 public:
     explicit ManifestParser(const QString &fileName)
         : FName(fileName), FFolder(QFileInfo(fileName).path())
-    {
-    }
+    {}
 
     PackageDescription parse(const QByteArray &json) const;
 
@@ -79,8 +79,7 @@ private:
         throw BadManifest(QStringLiteral("%1: %2: %3").arg(FName, key, fault));
     }
 
-    QJsonObject object(const QJsonValue &value, const QString &key,
-                       const QStringList &known) const;
+    QJsonObject object(const QJsonValue &value, const QString &key, const QStringList &known) const;
     QString text(const QJsonValue &value, const QString &key) const;
     std::uint32_t whole(const QJsonValue &value, const QString &key, int bits) const;
     std::uint32_t hexadecimal(const QJsonValue &value, const QString &key, int bits,
@@ -90,7 +89,7 @@ private:
     QString patchPath(const QString &patch) const;
 
     QString FName;
-    QString FFolder;  // where relative patch paths start
+    QString FFolder; // where relative patch paths start
 };
 
 PackageDescription ManifestParser::parse(const QByteArray &json) const
@@ -99,13 +98,12 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
         throw BadManifest(QStringLiteral("%1: %2: %3 in the JSON text")
-                              .arg(FName, lineAndColumn(json, error.offset),
-                                   error.errorString()));
+                              .arg(FName, lineAndColumn(json, error.offset), error.errorString()));
     }
     if (!document.isObject()) {
-        throw BadManifest(QStringLiteral("%1: the document is %2, expected an object")
-                              .arg(FName, document.isArray() ? typeName(QJsonArray())
-                                                             : typeName(QJsonValue())));
+        throw BadManifest(
+            QStringLiteral("%1: the document is %2, expected an object")
+                .arg(FName, document.isArray() ? typeName(QJsonArray()) : typeName(QJsonValue())));
     }
     const QJsonObject root = object(document.object(), QString(), PackageKeys);
 
@@ -113,8 +111,8 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     package.manifest = FName;
     if (root.contains(Author)) {
         try {
-            package.author = EncodeAuthor(text(root[Author], Author), FName + ": author:",
-                                          UnassignedBytes::AsC1Controls);
+            package.author = EncodeAuthor(text(root[Author], Author),
+                                          FName + ": author:", UnassignedBytes::AsC1Controls);
         } catch (const BadManifest &) {
             throw;
         } catch (const Exception &error) {

@@ -15,7 +15,7 @@ using namespace ManifestKey;
 namespace {
 
 constexpr qsizetype OutputChunk = 64 * 1024;
-constexpr int PlaceDigits = 4;  // at least
+constexpr int PlaceDigits = 4; // at least
 const char *const PatchSuffix = ".wlt";
 const char *const Indent = "  ";
 
@@ -98,7 +98,7 @@ public:
     QByteArrayView text() const { return {FBuffer, FEnd - FBuffer}; }
 
 private:
-    char FBuffer[256];  // the longest line is some 150 characters
+    char FBuffer[256]; // the longest line is some 150 characters
     char *FEnd = FBuffer;
 };
 
@@ -111,8 +111,7 @@ QString PatchFileName(std::size_t index, std::size_t count, std::uint16_t number
     return QString::fromLatin1(name.text());
 }
 
-ManifestWriter::ManifestWriter(Sink sink, Detail detail)
-    : FSink(std::move(sink)), FDetail(detail)
+ManifestWriter::ManifestWriter(Sink sink, Detail detail) : FSink(std::move(sink)), FDetail(detail)
 {
     FText.reserve(OutputChunk + 256);
 }

@@ -1,9 +1,9 @@
 #include "cli/OptionValues.h"
 
-#include "platform/core/CodePage.h"
 #include "cli/Console.h"
 #include "cli/Hex.h"
 #include "package/PackageLayout.h"
+#include "platform/core/CodePage.h"
 
 #include <QRegularExpression>
 
@@ -11,8 +11,7 @@
 
 namespace {
 
-std::uint8_t parseVersionPart(const QString &digits, const QString &text,
-                              const QString &subject)
+std::uint8_t parseVersionPart(const QString &digits, const QString &text, const QString &subject)
 {
     bool ok = false;
     const unsigned value = digits.toUInt(&ok, 10);
@@ -78,8 +77,7 @@ QString ActivityWordFault(qulonglong value)
     return {};
 }
 
-TAuthorBlock EncodeAuthor(const QString &text, const QString &subject,
-                          UnassignedBytes unassigned)
+TAuthorBlock EncodeAuthor(const QString &text, const QString &subject, UnassignedBytes unassigned)
 {
     // The text is shown with its control characters escaped: it goes to a terminal.
     if (const QString character = FirstCharacterNotIn(AuthorCodePage, text, unassigned);

@@ -3,8 +3,8 @@
 // The values of zmrpack's build options: the package version, the activity word and the
 // author text.
 
-#include "platform/core/CodePage.h"
 #include "package/ZMR.h"
+#include "platform/core/CodePage.h"
 
 #include <QString>
 

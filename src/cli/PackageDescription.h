@@ -14,7 +14,7 @@
 
 struct PictureDescription
 {
-    QString patch;  // the patch file, as it is opened
+    QString patch; // the patch file, as it is opened
     std::optional<std::uint16_t> number;
     std::optional<std::uint16_t> activity;
     // What a listing states of the picture; a build checks them against the patch and the
@@ -26,7 +26,7 @@ struct PictureDescription
 
 struct PackageDescription
 {
-    QString manifest;  // the manifest it was read from, for messages; empty for the command line
+    QString manifest; // the manifest it was read from, for messages; empty for the command line
     std::optional<TAuthorBlock> author;
     std::optional<PackageVersion> version;
     std::optional<std::uint16_t> activity;

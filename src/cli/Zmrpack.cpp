@@ -3,8 +3,8 @@
 #include "cli/BuildCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "cli/Hex.h"
 #include "cli/ExtractCommand.h"
+#include "cli/Hex.h"
 #include "cli/ListCommand.h"
 #include "cli/Manifest.h"
 

@@ -6,8 +6,8 @@
 // Exit statuses of zmrpack.
 enum ExitStatus : int {
     ExitDone = 0,
-    ExitFailed = 1,        // the reason on standard error
-    ExitWrongCommand = 2,  // the reason and the usage on standard error; a malformed manifest
+    ExitFailed = 1,       // the reason on standard error
+    ExitWrongCommand = 2, // the reason and the usage on standard error; a malformed manifest
 };
 
 // Runs zmrpack with its command line as the system hands it over, program name first;

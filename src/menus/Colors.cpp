@@ -20,37 +20,37 @@ bool paletteSourceOf(int index, PaletteSource &source)
 {
     using P = QPalette;
     static const PaletteSource table[] = {
-        {P::Active, P::Button},          // 0 scroll bar
-        {P::Active, P::NoRole},          // 1 desktop
-        {P::Active, P::Highlight},       // 2 active caption
-        {P::Inactive, P::Highlight},     // 3 inactive caption
-        {P::Active, P::Window},          // 4 menu
-        {P::Active, P::Base},            // 5 window
-        {P::Active, P::Shadow},          // 6 window frame
-        {P::Active, P::WindowText},      // 7 menu text
-        {P::Active, P::Text},            // 8 window text
-        {P::Active, P::HighlightedText}, // 9 caption text
-        {P::Active, P::Button},          // 10 active border
-        {P::Active, P::Button},          // 11 inactive border
-        {P::Active, P::Mid},             // 12 application work space
-        {P::Active, P::Highlight},       // 13 highlight
-        {P::Active, P::HighlightedText}, // 14 highlighted text
-        {P::Active, P::Button},          // 15 button face
-        {P::Active, P::Dark},            // 16 button shadow
-        {P::Disabled, P::Text},          // 17 grey text
-        {P::Active, P::ButtonText},      // 18 button text
+        {P::Active, P::Button},            // 0 scroll bar
+        {P::Active, P::NoRole},            // 1 desktop
+        {P::Active, P::Highlight},         // 2 active caption
+        {P::Inactive, P::Highlight},       // 3 inactive caption
+        {P::Active, P::Window},            // 4 menu
+        {P::Active, P::Base},              // 5 window
+        {P::Active, P::Shadow},            // 6 window frame
+        {P::Active, P::WindowText},        // 7 menu text
+        {P::Active, P::Text},              // 8 window text
+        {P::Active, P::HighlightedText},   // 9 caption text
+        {P::Active, P::Button},            // 10 active border
+        {P::Active, P::Button},            // 11 inactive border
+        {P::Active, P::Mid},               // 12 application work space
+        {P::Active, P::Highlight},         // 13 highlight
+        {P::Active, P::HighlightedText},   // 14 highlighted text
+        {P::Active, P::Button},            // 15 button face
+        {P::Active, P::Dark},              // 16 button shadow
+        {P::Disabled, P::Text},            // 17 grey text
+        {P::Active, P::ButtonText},        // 18 button text
         {P::Inactive, P::HighlightedText}, // 19 inactive caption text
-        {P::Active, P::Light},           // 20 button highlight
-        {P::Active, P::Shadow},          // 21 3D dark shadow
-        {P::Active, P::Midlight},        // 22 3D light
-        {P::Active, P::ToolTipText},     // 23 info text
-        {P::Active, P::ToolTipBase},     // 24 info background
-        {P::Active, P::NoRole},          // 25 unused
-        {P::Active, P::Link},            // 26 hot light
-        {P::Active, P::Highlight},       // 27 gradient of the active caption
-        {P::Inactive, P::Highlight},     // 28 gradient of the inactive caption
-        {P::Active, P::Highlight},       // 29 menu highlight
-        {P::Active, P::Window},          // 30 menu bar
+        {P::Active, P::Light},             // 20 button highlight
+        {P::Active, P::Shadow},            // 21 3D dark shadow
+        {P::Active, P::Midlight},          // 22 3D light
+        {P::Active, P::ToolTipText},       // 23 info text
+        {P::Active, P::ToolTipBase},       // 24 info background
+        {P::Active, P::NoRole},            // 25 unused
+        {P::Active, P::Link},              // 26 hot light
+        {P::Active, P::Highlight},         // 27 gradient of the active caption
+        {P::Inactive, P::Highlight},       // 28 gradient of the inactive caption
+        {P::Active, P::Highlight},         // 29 menu highlight
+        {P::Active, P::Window},            // 30 menu bar
     };
     if (index < 0 || index >= int(std::size(table)))
         return false;

@@ -14,11 +14,26 @@ constexpr TColor ColorFromRGB(int red, int green, int blue)
 {
     return TColor(red & 0xFF) | (TColor(green & 0xFF) << 8) | (TColor(blue & 0xFF) << 16);
 }
-constexpr int RedOf(TColor rgb) { return int(rgb & 0xFF); }
-constexpr int GreenOf(TColor rgb) { return int((rgb >> 8) & 0xFF); }
-constexpr int BlueOf(TColor rgb) { return int((rgb >> 16) & 0xFF); }
-constexpr bool IsSystemColor(TColor color) { return (color & SystemColorFlag) != 0; }
-constexpr TColor SystemColor(int index) { return SystemColorFlag | TColor(index); }
+constexpr int RedOf(TColor rgb)
+{
+    return int(rgb & 0xFF);
+}
+constexpr int GreenOf(TColor rgb)
+{
+    return int((rgb >> 8) & 0xFF);
+}
+constexpr int BlueOf(TColor rgb)
+{
+    return int((rgb >> 16) & 0xFF);
+}
+constexpr bool IsSystemColor(TColor color)
+{
+    return (color & SystemColorFlag) != 0;
+}
+constexpr TColor SystemColor(int index)
+{
+    return SystemColorFlag | TColor(index);
+}
 
 constexpr TColor clScrollBar = SystemColor(0);
 constexpr TColor clBackground = SystemColor(1);

@@ -1,7 +1,7 @@
 #include "menus/ItemDrawer.h"
 
-#include "platform/core/Exceptions.h"
 #include "platform/app/Forms.h"
+#include "platform/core/Exceptions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -111,8 +111,7 @@ TItemColors::TItemColors()
       FGutter(ColorFromRGB(219, 216, 209)), FMenuFill(ColorFromRGB(249, 248, 247)),
       FMenuBorder(ColorFromRGB(102, 102, 102)), FSelected(ColorFromRGB(182, 189, 210)),
       FDisabledText(ColorFromRGB(166, 166, 166)), FCheckBoxRect(ColorFromRGB(212, 212, 216))
-{
-}
+{}
 
 TItemColors::~TItemColors() = default;
 
@@ -277,26 +276,42 @@ TColor TItemDrawer::GetRoleColor(TItemColorRole role) const
 {
     if (!FUseSystemColors) {
         switch (role) {
-        case TItemColorRole::MenuBorder: return FColors.MenuBorder();
-        case TItemColorRole::MenuFill: return FColors.MenuFill();
-        case TItemColorRole::Gutter: return FColors.Gutter();
-        case TItemColorRole::Selected: return FColors.Selected();
-        case TItemColorRole::BorderSelected: return FColors.BorderSelected();
-        case TItemColorRole::Text: return FColors.Text();
-        case TItemColorRole::DisabledText: return FColors.DisabledText();
-        case TItemColorRole::CheckBoxRect: return FColors.CheckBoxRect();
+        case TItemColorRole::MenuBorder:
+            return FColors.MenuBorder();
+        case TItemColorRole::MenuFill:
+            return FColors.MenuFill();
+        case TItemColorRole::Gutter:
+            return FColors.Gutter();
+        case TItemColorRole::Selected:
+            return FColors.Selected();
+        case TItemColorRole::BorderSelected:
+            return FColors.BorderSelected();
+        case TItemColorRole::Text:
+            return FColors.Text();
+        case TItemColorRole::DisabledText:
+            return FColors.DisabledText();
+        case TItemColorRole::CheckBoxRect:
+            return FColors.CheckBoxRect();
         }
         return clBlack;
     }
     switch (role) {
-    case TItemColorRole::MenuBorder: return clBtnShadow;
-    case TItemColorRole::MenuFill: return LightenColor(clMenu, 82);
-    case TItemColorRole::Gutter: return LightenColor(clBtnFace, 16);
-    case TItemColorRole::Selected: return LightenColor(clHighlight, 70);
-    case TItemColorRole::BorderSelected: return clHighlight;
-    case TItemColorRole::Text: return clMenuText;
-    case TItemColorRole::DisabledText: return clGrayText;
-    case TItemColorRole::CheckBoxRect: return LightenColor(clBtnFace, 24);
+    case TItemColorRole::MenuBorder:
+        return clBtnShadow;
+    case TItemColorRole::MenuFill:
+        return LightenColor(clMenu, 82);
+    case TItemColorRole::Gutter:
+        return LightenColor(clBtnFace, 16);
+    case TItemColorRole::Selected:
+        return LightenColor(clHighlight, 70);
+    case TItemColorRole::BorderSelected:
+        return clHighlight;
+    case TItemColorRole::Text:
+        return clMenuText;
+    case TItemColorRole::DisabledText:
+        return clGrayText;
+    case TItemColorRole::CheckBoxRect:
+        return LightenColor(clBtnFace, 24);
     }
     return clBlack;
 }
@@ -440,8 +455,8 @@ void TItemDrawer::paintShadow(TCanvas &canvas, const QImage &picture, int left, 
 
 // What the gutter shows, in the order it is painted: the square behind a check mark, the
 // shaded copy under a selected picture, the picture itself (greyed when the item is disabled).
-void TItemDrawer::drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected,
-                                    int left, int gutter, int middle) const
+void TItemDrawer::drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected, int left,
+                                    int gutter, int middle) const
 {
     const bool enabled = item->isEnabled();
     const bool checked = item->isChecked();
@@ -465,8 +480,7 @@ void TItemDrawer::drawGutterPicture(TCanvas &canvas, const QAction *item, bool s
                            middle - size.height() / 2 + raise, picture, key);
 }
 
-void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State,
-                                TRect ARect)
+void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State, TRect ARect)
 {
     const auto [L, T, R, B] = ARect;
     const bool selected = State & odSelected;

@@ -155,7 +155,8 @@ public:
     int GetItemHeight() const;
 
     // The handlers installed on hooked items.
-    void HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect &ARect, TOwnerDrawState State);
+    void HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect &ARect,
+                        TOwnerDrawState State);
     void HandleMeasureItem(QAction *Sender, TCanvas &ACanvas, int &Width, int &Height);
 
     void DrawMenuBarItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState State, TRect ARect);

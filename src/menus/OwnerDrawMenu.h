@@ -22,8 +22,8 @@ using TOwnerDrawState = unsigned;
 constexpr TOwnerDrawState odSelected = 0x0001;
 constexpr TOwnerDrawState odHotLight = 0x0040;
 
-using TAdvancedDrawItemEvent =
-    std::function<void(QAction *Sender, TCanvas &ACanvas, const TRect &ARect, TOwnerDrawState State)>;
+using TAdvancedDrawItemEvent = std::function<void(QAction *Sender, TCanvas &ACanvas,
+                                                  const TRect &ARect, TOwnerDrawState State)>;
 using TMenuMeasureItemEvent =
     std::function<void(QAction *Sender, TCanvas &ACanvas, int &Width, int &Height)>;
 

@@ -21,8 +21,8 @@ constexpr std::array<char, 4> PackageSignature = {'W', 'L', 'T', 'S'};
 // A picture patch: a 32-byte header, of which only the picture number and the PIT data are
 // used, followed by the picture data.
 constexpr qint64 PatchHeaderSize = 32;
-constexpr qint64 PatchNumberPosition = 16;   // uint16
-constexpr qint64 PatchPitDataPosition = 20;  // uint32
+constexpr qint64 PatchNumberPosition = 16;  // uint16
+constexpr qint64 PatchPitDataPosition = 20; // uint32
 
 // The author block's text encoding: one byte per character.
 constexpr const char *AuthorCodePage = "windows-1251";

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t EntriesPerChunk = 65536;  // 1 MiB of the table at a time
+constexpr std::size_t EntriesPerChunk = 65536; // 1 MiB of the table at a time
 
 QString spacedHex(const std::array<char, 4> &bytes)
 {
@@ -89,8 +89,7 @@ void PackageReader::checkEntry(std::size_t index, const TPictureEntry &entry,
     expectedOffset = end;
 }
 
-void PackageReader::readEntries(
-    const std::function<void(std::span<const TPictureEntry>)> &visit)
+void PackageReader::readEntries(const std::function<void(std::span<const TPictureEntry>)> &visit)
 {
     const std::size_t count = FHeader.Count;
     std::vector<TPictureEntry> chunk(std::min(count, EntriesPerChunk));

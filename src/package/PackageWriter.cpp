@@ -16,8 +16,7 @@ const char *const PackageTooLarge =
 
 // Thrown through the block writers when the progress callback asks to stop.
 struct SaveCancelled
-{
-};
+{};
 
 template <typename Record>
 const char *bytesOf(const Record &record)
@@ -53,8 +52,7 @@ void StorePackageOffsets(std::uint32_t count, std::vector<TPictureEntry> &entrie
 
 PackageOutput::PackageOutput(SafeFileWriter &file, qint64 total, const SaveProgress &progress)
     : FFile(file), FTotal(total), FProgress(progress)
-{
-}
+{}
 
 void PackageOutput::write(const char *data, qint64 length)
 {

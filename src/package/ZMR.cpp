@@ -3,8 +3,8 @@
 #include "package/PackageLayout.h"
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
-#include "platform/io/Streams.h"
 #include "platform/core/StringTable.h"
+#include "platform/io/Streams.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -17,7 +17,7 @@ namespace {
 
 constexpr TPackHeader DefaultHeader = {PackageSignature, 1, 0, 0, 0, 0};
 constexpr TAuthorBlock DefaultAuthor = {'K', 'o', 'r', 'v', 'e', 'l', '\xAE', ' ',
-                                        'Z', 'M', 'R', ' ', 'F', 'i', 'l', 'e'};
+                                        'Z', 'M', 'R', ' ', 'F', 'i', 'l',    'e'};
 
 const char *const SizeChangeRefused =
     "Размер картинки менять нельзя: он задан её данными (%1 байт, в записи %2)";

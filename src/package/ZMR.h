@@ -22,22 +22,22 @@ static_assert(std::endian::native == std::endian::little,
 // The package header: the first 16 bytes of a package file.
 struct TPackHeader
 {
-    std::array<char, 4> Signature;  // "WLTS"
+    std::array<char, 4> Signature; // "WLTS"
     std::uint8_t VerMajor;
     std::uint8_t VerMinor;
-    std::uint16_t Activity;         // package-level activity word
-    std::uint32_t Reserved;         // held and written unchanged
-    std::uint32_t Count;            // number of picture entries
+    std::uint16_t Activity; // package-level activity word
+    std::uint32_t Reserved; // held and written unchanged
+    std::uint32_t Count;    // number of picture entries
 };
 
 // One picture's entry in the package's entry table.
 struct TPictureEntry
 {
-    std::uint16_t PicNo;            // the picture's number in the PIT
-    std::uint16_t Activity;         // the picture's activity word
-    std::uint32_t PitData;          // PIT data word from the patch header
-    std::uint32_t Offset;           // where the data block starts in the file written last
-    std::uint32_t Size;             // length of the data block
+    std::uint16_t PicNo;    // the picture's number in the PIT
+    std::uint16_t Activity; // the picture's activity word
+    std::uint32_t PitData;  // PIT data word from the patch header
+    std::uint32_t Offset;   // where the data block starts in the file written last
+    std::uint32_t Size;     // length of the data block
 };
 
 static_assert(sizeof(TPackHeader) == 16 && offsetof(TPackHeader, VerMajor) == 4

@@ -1,7 +1,7 @@
 #include "ui/PackageDocument.h"
 
-#include "platform/io/RegularFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/io/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +10,15 @@
 namespace {
 
 const QString UnrepresentableName = QStringLiteral(
-    "Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8 (они показаны как \uFFFD)\r%1");
+    "Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8 (они показаны как "
+    "\uFFFD)\r%1");
 
 } // namespace
 
 QString WindowCaption(const QString &packFileName, bool modified)
 {
     QString caption = QStringLiteral("%1 - %2").arg(LoadStr(SProductName),
-                                                     QFileInfo(packFileName).fileName());
+                                                    QFileInfo(packFileName).fileName());
     if (modified)
         caption += QStringLiteral(" *");
     return caption;

@@ -1,14 +1,13 @@
 #include "ui/ZMRCreatorAbout.h"
 
-#include "ui_ZMRCreatorAbout.h"
-
-#include "platform/widgets/CentredPlacement.h"
-#include "platform/core/Exceptions.h"
 #include "platform/app/Forms.h"
+#include "platform/core/Exceptions.h"
 #include "platform/startup/Pictures.h"
+#include "platform/widgets/CentredPlacement.h"
 #include "platform/widgets/RtfReader.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/WindowShape.h"
+#include "ui_ZMRCreatorAbout.h"
 
 #include <QFile>
 #include <QIcon>
@@ -52,8 +51,9 @@ TFAbout::TFAbout(QWidget *parent)
 
     applyTitleColours();
 
-    for (QWidget *handle : {static_cast<QWidget *>(FUi->ShBackGnd), static_cast<QWidget *>(FUi->ImgLogo),
-                            static_cast<QWidget *>(FUi->StaticText1)})
+    for (QWidget *handle :
+         {static_cast<QWidget *>(FUi->ShBackGnd), static_cast<QWidget *>(FUi->ImgLogo),
+          static_cast<QWidget *>(FUi->StaticText1)})
         handle->installEventFilter(this);
     connect(FUi->SpdBtnOK, &QToolButton::clicked, this, &TFAbout::SpdBtnOKClick);
 }
@@ -143,7 +143,8 @@ void TFAbout::applyTitleColours()
     // The title strip wears the colours of an active caption bar, whatever the box's state.
     QPalette titlePalette = FUi->StaticText1->palette();
     titlePalette.setColor(QPalette::Window, palette().color(QPalette::Active, QPalette::Highlight));
-    titlePalette.setColor(QPalette::WindowText, palette().color(QPalette::Active, QPalette::HighlightedText));
+    titlePalette.setColor(QPalette::WindowText,
+                          palette().color(QPalette::Active, QPalette::HighlightedText));
     FUi->StaticText1->setPalette(titlePalette);
 }
 
@@ -152,7 +153,8 @@ void TFAbout::loadPictures()
     // The pictures are drawn apart from the box; a missing one leaves its place empty.
     const QIcon logo = Pictures::Icon(QStringLiteral("Logo"));
     if (!logo.isNull())
-        FUi->ImgLogo->setPixmap(logo.pixmap(FUi->ImgLogo->size(), FUi->ImgLogo->devicePixelRatioF()));
+        FUi->ImgLogo->setPixmap(
+            logo.pixmap(FUi->ImgLogo->size(), FUi->ImgLogo->devicePixelRatioF()));
     const QIcon okGlyph = Pictures::Icon(QStringLiteral("OkGlyph"));
     if (!okGlyph.isNull())
         FUi->SpdBtnOK->setIcon(okGlyph);

@@ -3,15 +3,15 @@
 
 #include "ui/ZMRcreator_M.h"
 
-#include "ui/AccStatus.h"
-#include "platform/startup/DeferredIconsStyle.h"
-#include "platform/core/EventFilter.h"
+#include "menus/ItemDrawer.h"
 #include "platform/app/FileDrop.h"
 #include "platform/app/Forms.h"
-#include "menus/ItemDrawer.h"
 #include "platform/app/Hints.h"
-#include "platform/startup/Pictures.h"
+#include "platform/core/EventFilter.h"
 #include "platform/core/StringTable.h"
+#include "platform/startup/DeferredIconsStyle.h"
+#include "platform/startup/Pictures.h"
+#include "ui/AccStatus.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QApplication>
@@ -108,12 +108,13 @@ public:
 
 // The toolbar's twelve positions, left to right.
 constexpr std::array<const char *, 12> ToolBarPositionNames = {
-    "ToolButton12", "ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5",
+    "ToolButton12", "ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4",  "ToolButton5",
     "ToolButton6",  "ToolButton7", "ToolButton9", "ToolButton8", "ToolButton10", "ToolButton11"};
 
 } // namespace
 
-TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FUi(std::make_unique<Ui::TFMain>()), FDocument(new PackageDocument(this))
+TFMain::TFMain(QWidget *parent)
+    : QMainWindow(parent), FUi(std::make_unique<Ui::TFMain>()), FDocument(new PackageDocument(this))
 {
     // Counted among the application's forms before its creation handler runs.
     Screen::AddForm(this);
@@ -191,7 +192,8 @@ void TFMain::setUpPictures()
     // The speed button's disabled glyph is a picture of its own. The button is too narrow for
     // its 16 × 16 glyph, which it shows at 10 × 10: asking for that size rather than a place
     // 10 wide and as tall as the button picks the glyph drawn at that size.
-    SpdBtnCheckAll->setIcon(Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled")));
+    SpdBtnCheckAll->setIcon(
+        Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled")));
     SpdBtnCheckAll->setIconSize(SpdBtnCheckAll->iconSize().boundedTo(CheckAllGlyphSize));
 }
 
@@ -282,7 +284,7 @@ void TFMain::setUpMenu()
 void TFMain::setUpToolBar()
 {
     auto *style = new ToolBarStyle;
-    style->setParent(this);  // outlives the toolbar's widgets, which are deleted before it
+    style->setParent(this); // outlives the toolbar's widgets, which are deleted before it
     ToolBarMain->setStyle(style);
     ToolBarMain->setFixedHeight(ToolBarHeight);
 
@@ -338,7 +340,7 @@ void TFMain::FormCreate(QObject * /*Sender*/)
 void TFMain::connectCommands()
 {
     // The commands that run their handler at once.
-    using Handler = void (TFMain::*)(QObject *Sender);
+    using Handler = void (TFMain::*)(QObject * Sender);
     const std::pair<QAction *, Handler> executed[] = {
         {ANew, &TFMain::ANewExecute},
         {ASave, &TFMain::ASaveExecute},
@@ -349,9 +351,8 @@ void TFMain::connectCommands()
     for (const auto &commandAndHandler : executed) {
         QAction *command = commandAndHandler.first;
         const Handler handler = commandAndHandler.second;
-        connect(command, &QAction::triggered, this, [this, command, handler] {
-            (this->*handler)(command);
-        });
+        connect(command, &QAction::triggered, this,
+                [this, command, handler] { (this->*handler)(command); });
     }
     // The standard file commands: their dialog first, the accept handler once it is accepted.
     connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept, PendingEdit::Left);
@@ -370,7 +371,8 @@ void TFMain::filterEvents()
         return overridesShortcut(watched, event);
     });
     // Enter stores the value being edited and leaves the focus where it is.
-    for (QObject *edit : std::initializer_list<QObject *>{EdPicNo, EditCopyright, SpEditVerMaj, SpEditVerMin}) {
+    for (QObject *edit :
+         std::initializer_list<QObject *>{EdPicNo, EditCopyright, SpEditVerMaj, SpEditVerMin}) {
         FilterEvents(edit, this, [this](QObject *, QEvent *event) {
             if (storesOnEnter(event))
                 storePendingEdit();
@@ -387,10 +389,10 @@ void TFMain::filterEvents()
             return filterMenuEvent(menu, event);
         });
     }
-    FilterEvents(PanelSplitter, this, [this](QObject *, QEvent *event) {
-        return filterSplitterEvent(event);
-    });
-    for (QObject *list : std::initializer_list<QObject *>{ListViewItemList, ListViewItemList->viewport()})
+    FilterEvents(PanelSplitter, this,
+                 [this](QObject *, QEvent *event) { return filterSplitterEvent(event); });
+    for (QObject *list :
+         std::initializer_list<QObject *>{ListViewItemList, ListViewItemList->viewport()})
         FilterEvents(list, this, [this](QObject *watched, QEvent *event) {
             return filterListEvent(watched, event);
         });
@@ -437,7 +439,8 @@ bool TFMain::overridesShortcut(QObject *watched, QEvent *event) const
         return false;
     const auto *widget = qobject_cast<QWidget *>(watched);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (!widget || widget->window() != this || !isCommandShortcut(QKeySequence(key->keyCombination())))
+    if (!widget || widget->window() != this
+        || !isCommandShortcut(QKeySequence(key->keyCombination())))
         return false;
     event->ignore();
     return true;

@@ -14,9 +14,9 @@
 // The program has one main window, FMain. A second TFMain (tests make them one after another)
 // has its own document, menu and command table and touches nothing of another one.
 
+#include "package/ZMR.h"
 #include "platform/app/Dialogs.h"
 #include "ui/PackageDocument.h"
-#include "package/ZMR.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -114,8 +114,8 @@ public:
 
     // The selected row of the picture list, or -1 when none is selected.
     int SelectedItemIndex() const;
-    // Rebuilds the picture list from the document's package. A row selected before the rebuild counts
-    // as deselected: the selection event reports it once, with Selected false.
+    // Rebuilds the picture list from the document's package. A row selected before the rebuild
+    // counts as deselected: the selection event reports it once, with Selected false.
     void RefreshItemList();
 
     // Event handlers.
@@ -209,12 +209,12 @@ private:
     std::unique_ptr<Ui::TFMain> FUi;
     PackageDocument *FDocument = nullptr;
     PictureListModel *FListModel = nullptr;
-    bool FListCurrentRowImplicit = false;  // Qt made a row current as the list took the focus
+    bool FListCurrentRowImplicit = false; // Qt made a row current as the list took the focus
     bool FActivatedOnce = false;
     bool FPlaced = false;
     bool FSplitterPressed = false;
-    FocusExitWatcher *FPanelExits = nullptr;  // the exit events of the properties panel
-    QStringList FChosenFiles;  // what the file dialog of the running file command returned
+    FocusExitWatcher *FPanelExits = nullptr; // the exit events of the properties panel
+    QStringList FChosenFiles; // what the file dialog of the running file command returned
 };
 
 // The program's one main window.

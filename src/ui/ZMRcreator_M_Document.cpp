@@ -56,9 +56,9 @@ bool TFMain::maybeSave()
     storePendingEdit();
     if (!FDocument->modified())
         return true;
-    const int answer = Dialogs::current().messageBox(
-        this, LoadStr(SSaveChangesQuestion), LoadStr(SProductName),
-        MessageBox::MB_YESNOCANCEL | MessageBox::MB_ICONQUESTION);
+    const int answer =
+        Dialogs::current().messageBox(this, LoadStr(SSaveChangesQuestion), LoadStr(SProductName),
+                                      MessageBox::MB_YESNOCANCEL | MessageBox::MB_ICONQUESTION);
     if (answer == MessageBox::IDCANCEL)
         return false;
     if (answer != MessageBox::IDYES)
@@ -130,8 +130,9 @@ bool TFMain::withSaveProgress(const std::function<bool(const SaveProgress &)> &s
         return russian.toString(double(bytes) / (1 << 20), 'f', 1);
     };
     return save([&](qint64 written, qint64 total) {
-        return progress.step(written, total,
-                             QStringLiteral("%1 из %2 МБ").arg(megabytes(written), megabytes(total)));
+        return progress.step(
+            written, total,
+            QStringLiteral("%1 из %2 МБ").arg(megabytes(written), megabytes(total)));
     });
 }
 
@@ -162,7 +163,8 @@ void TFMain::AHelpContentsExecute(QObject * /*Sender*/)
     Dialogs::current().messageBox(
         this,
         QStringLiteral("Файл справки отсутствует!") + QLatin1Char('\r')
-            + QStringLiteral("Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"),
+            + QStringLiteral(
+                "Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"),
         QStringLiteral("Справка повесилась :-))"),
         MessageBox::MB_ICONINFORMATION | MessageBox::MB_OK);
 }

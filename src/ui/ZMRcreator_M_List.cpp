@@ -3,8 +3,8 @@
 
 #include "ui/ZMRcreator_M.h"
 
-#include "ui/PictureListModel.h"
 #include "platform/startup/Pictures.h"
+#include "ui/PictureListModel.h"
 #include "ui_ZMRcreator_M.h"
 
 #include <QHeaderView>
@@ -119,8 +119,8 @@ bool TFMain::filterListEvent(QObject *watched, QEvent *event)
         if (selectsFocusedRowFirst(key))
             return true;
         QChar character = key->key() == Qt::Key_Escape ? EscapeCharacter
-                          : key->text().isEmpty()       ? QChar()
-                                                        : key->text().front();
+                          : key->text().isEmpty()      ? QChar()
+                                                       : key->text().front();
         if (!character.isNull())
             ListViewItemListKeyPress(ListViewItemList, character);
     } else if (watched == ListViewItemList->viewport()

@@ -5,12 +5,12 @@
 
 #include "ui/ZMRcreator_M.h"
 
-#include "platform/widgets/CodePageValidator.h"
-#include "platform/app/FocusExit.h"
 #include "package/PackageLayout.h"
+#include "platform/app/FocusExit.h"
+#include "platform/core/StringTable.h"
+#include "platform/widgets/CodePageValidator.h"
 #include "ui/PictureListModel.h"
 #include "ui/PictureNumber.h"
-#include "platform/core/StringTable.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -14,21 +14,20 @@
 //
 // Only calls made through the C library's entry points are seen: the program's own and Qt's.
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdarg.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
 #include <string>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,8 +36,8 @@ enum class What { Nothing, Error, Short, Kill };
 
 struct Rule
 {
-    std::string call;  // "*" for any
-    long occurrence = 0;  // 0 for every one
+    std::string call;    // "*" for any
+    long occurrence = 0; // 0 for every one
     What what = What::Nothing;
     int error = 0;
     long seen = 0;
@@ -49,7 +48,7 @@ struct State
     std::string folder;
     std::vector<Rule> rules;
     std::string trace;
-    std::bitset<65536> tracked;  // descriptors opened on files in the folder
+    std::bitset<65536> tracked; // descriptors opened on files in the folder
 };
 
 Rule parseRule(const std::string &text)
@@ -165,7 +164,7 @@ void writeTrace()
     if (name == nullptr)
         return;
     REAL(int (*)(const char *, int, ...), open);
-    REAL(ssize_t (*)(int, const void *, size_t), write);
+    REAL(ssize_t(*)(int, const void *, size_t), write);
     REAL(int (*)(int), close);
     const int fd = real_open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -257,14 +256,14 @@ int close(int fd)
 
 ssize_t read(int fd, void *buffer, size_t count)
 {
-    REAL(ssize_t (*)(int, void *, size_t), read);
+    REAL(ssize_t(*)(int, void *, size_t), read);
     const What what = decide("read", tracked(fd));
     return fails(what) ? -1 : real_read(fd, buffer, shortened(what, count));
 }
 
 ssize_t pread64(int fd, void *buffer, size_t count, off_t offset)
 {
-    REAL(ssize_t (*)(int, void *, size_t, off_t), pread64);
+    REAL(ssize_t(*)(int, void *, size_t, off_t), pread64);
     const What what = decide("pread", tracked(fd));
     return fails(what) ? -1 : real_pread64(fd, buffer, shortened(what, count), offset);
 }
@@ -276,7 +275,7 @@ ssize_t pread(int fd, void *buffer, size_t count, off_t offset)
 
 ssize_t write(int fd, const void *buffer, size_t count)
 {
-    REAL(ssize_t (*)(int, const void *, size_t), write);
+    REAL(ssize_t(*)(int, const void *, size_t), write);
     const What what = decide("write", tracked(fd) || fd == STDOUT_FILENO);
     return fails(what) ? -1 : real_write(fd, buffer, shortened(what, count));
 }
@@ -284,7 +283,7 @@ ssize_t write(int fd, const void *buffer, size_t count)
 ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffset, size_t count,
                         unsigned flags)
 {
-    REAL(ssize_t (*)(int, off_t *, int, off_t *, size_t, unsigned), copy_file_range);
+    REAL(ssize_t(*)(int, off_t *, int, off_t *, size_t, unsigned), copy_file_range);
     const What what = decide("copy_file_range", tracked(in) || tracked(out));
     if (fails(what))
         return -1;
@@ -293,7 +292,7 @@ ssize_t copy_file_range(int in, off_t *inOffset, int out, off_t *outOffset, size
 
 ssize_t sendfile(int out, int in, off_t *offset, size_t count)
 {
-    REAL(ssize_t (*)(int, int, off_t *, size_t), sendfile);
+    REAL(ssize_t(*)(int, int, off_t *, size_t), sendfile);
     const What what = decide("sendfile", tracked(in) || tracked(out));
     return fails(what) ? -1 : real_sendfile(out, in, offset, shortened(what, count));
 }
@@ -305,7 +304,7 @@ ssize_t sendfile64(int out, int in, off_t *offset, size_t count)
 
 off_t lseek(int fd, off_t offset, int whence)
 {
-    REAL(off_t (*)(int, off_t, int), lseek);
+    REAL(off_t(*)(int, off_t, int), lseek);
     return fails(decide("lseek", tracked(fd))) ? -1 : real_lseek(fd, offset, whence);
 }
 
@@ -352,8 +351,7 @@ int rename(const char *oldPath, const char *newPath)
     return fails(decide("rename", inFolder(newPath))) ? -1 : real_rename(oldPath, newPath);
 }
 
-int renameat2(int oldDirfd, const char *oldPath, int newDirfd, const char *newPath,
-              unsigned flags)
+int renameat2(int oldDirfd, const char *oldPath, int newDirfd, const char *newPath, unsigned flags)
 {
     REAL(int (*)(int, const char *, int, const char *, unsigned), renameat2);
     if (fails(decide("rename", inFolder(newPath))))

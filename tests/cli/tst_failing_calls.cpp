@@ -15,19 +15,18 @@
 
 #include <cerrno>
 #include <memory>
-#include <tuple>
-
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
 struct Run
 {
-    bool exited = false;  // false when killed
+    bool exited = false; // false when killed
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
-    QStringList trace;  // the calls that concerned the folder, when the run exited
+    QStringList trace; // the calls that concerned the folder, when the run exited
 };
 
 QByteArray pattern(int size, char seed)
@@ -40,7 +39,7 @@ QByteArray pattern(int size, char seed)
 
 // A small picture and one of 1.5 MiB, which the reading copy moves in two pieces.
 const QList<PackageBytes::Picture> Pictures = {{5, 0x807F, 0x00020001, pattern(300, 'a')},
-                                                {7, 0x807F, 3, pattern(1536 * 1024, 'c')}};
+                                               {7, 0x807F, 3, pattern(1536 * 1024, 'c')}};
 const QStringList PatchNames = {"a.wlt", "c.wlt"};
 const QByteArray OldPackage = PackageBytes::packageBytes({.pictures = {{1, 0x807F, 2, "old"}}});
 constexpr mode_t ReplacedMode = 0640;
@@ -54,8 +53,8 @@ QByteArray builtPackage()
 QString whatName(const QString &what)
 {
     static const QList<std::pair<int, const char *>> names = {
-        {EIO, "EIO"},     {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"}, {EACCES, "EACCES"},
-        {EMFILE, "EMFILE"}, {EINTR, "EINTR"}, {EPERM, "EPERM"},   {EXDEV, "EXDEV"},
+        {EIO, "EIO"},       {ENOSPC, "ENOSPC"}, {EDQUOT, "EDQUOT"}, {EACCES, "EACCES"},
+        {EMFILE, "EMFILE"}, {EINTR, "EINTR"},   {EPERM, "EPERM"},   {EXDEV, "EXDEV"},
         {EEXIST, "EEXIST"}, {EINVAL, "EINVAL"}, {EPIPE, "EPIPE"},
     };
     for (const auto &[number, name] : names) {
@@ -197,8 +196,8 @@ void TestFailingCalls::resetFolder(bool replace)
 
 QStringList TestFailingCalls::leftovers() const
 {
-    QStringList names = QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
-                                                     | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : PatchNames + QStringList{"out.zmr"})
         names.removeAll(name);
     return names;
@@ -234,7 +233,8 @@ QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool r
     if (!leftovers().isEmpty())
         return "left behind: " + leftovers().join(", ");
     if (run.exitCode == 0) {
-        struct stat status {};
+        struct stat status
+        {};
         stat(QFile::encodeName(path("out.zmr")).constData(), &status);
         const mode_t mask = umask(0);
         umask(mask);
@@ -256,7 +256,7 @@ QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool r
 
 void TestFailingCalls::buildSurvivesEveryFailingCall_data()
 {
-    QTest::addColumn<QString>("background");  // rules in force for the whole run
+    QTest::addColumn<QString>("background"); // rules in force for the whole run
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("what");
@@ -368,8 +368,8 @@ void TestFailingCalls::savedPackageHasItsFolderSynced()
     const QString rules = "fsync 1 " + QString::number(EIO);
     const Run failed = zmrpack(QStringList{"build", "-o", "out.zmr"} + PatchNames, rules);
     QCOMPARE(failed.exitCode, 1);
-    QCOMPARE(failed.err, "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8()
-                             + "\n");
+    QCOMPARE(failed.err,
+             "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8() + "\n");
 }
 
 // The patches' names are on the disk before the manifest naming them takes its own, with one
@@ -394,6 +394,7 @@ void TestFailingCalls::extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter()
     QVERIFY(run.trace.lastIndexOf("fsync") > manifestLink);
 }
 
+// clang-format off
 void TestFailingCalls::listSurvivesEveryFailingCall_data()
 {
     QTest::addColumn<QString>("call");
@@ -421,6 +422,7 @@ void TestFailingCalls::listSurvivesEveryFailingCall_data()
     QTest::newRow("pread short") << "pread" << "short" << QString();
     QTest::newRow("write short") << "write" << "short" << QString();
 }
+// clang-format on
 
 // A listing longer than one write: either all of it, or exit 1 with the file and the reason.
 void TestFailingCalls::listSurvivesEveryFailingCall()

@@ -241,7 +241,7 @@ void TestZmrpack::writePatchFixtures()
 void TestZmrpack::buildWritesTheWorkedExample()
 {
     writePatchFixtures();
-    writeFile("out.zmr", QByteArray(1000, 'x'));  // a longer file is replaced whole
+    writeFile("out.zmr", QByteArray(1000, 'x')); // a longer file is replaced whole
 
     const Run run = zmrpack({"build", "-o", "out.zmr", "a.wlt", "b.wlt"});
     QVERIFY(run.finished);
@@ -262,7 +262,7 @@ void TestZmrpack::buildWithoutPatchesWritesAnEmptyPackage()
 void TestZmrpack::buildSetsHeaderAndAuthor_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QByteArray>("versionAndActivity");  // header bytes 4 to 7
+    QTest::addColumn<QByteArray>("versionAndActivity"); // header bytes 4 to 7
     QTest::addColumn<QByteArray>("author");
 
     const QByteArray defaults = hex("01000000");
@@ -274,30 +274,28 @@ void TestZmrpack::buildSetsHeaderAndAuthor_data()
     QTest::newRow("16 Cyrillic characters, no terminator")
         << QStringList{"--author", "АБВГДЕЁЖЗИЙКЛМНО"} << defaults
         << hex("C0C1C2C3C4C5A8C6C7C8C9CACBCCCDCE");
-    QTest::newRow("signs of code page 1251")
-        << QStringList{"--author=Проба № 1 ©"} << defaults
-        << hex("CFF0EEE1E020B9203120A90000000000");
-    QTest::newRow("lowest version") << QStringList{"--version", "0.0"} << hex("00000000")
-                                    << DefaultAuthor;
-    QTest::newRow("highest version") << QStringList{"--version", "255.255"} << hex("FFFF0000")
-                                     << DefaultAuthor;
-    QTest::newRow("version with leading zeros") << QStringList{"--version=007.010"}
-                                                << hex("070A0000") << DefaultAuthor;
-    QTest::newRow("activity decimal") << QStringList{"--activity", "32895"} << hex("01007F80")
-                                      << DefaultAuthor;
+    QTest::newRow("signs of code page 1251") << QStringList{"--author=Проба № 1 ©"} << defaults
+                                             << hex("CFF0EEE1E020B9203120A90000000000");
+    QTest::newRow("lowest version")
+        << QStringList{"--version", "0.0"} << hex("00000000") << DefaultAuthor;
+    QTest::newRow("highest version")
+        << QStringList{"--version", "255.255"} << hex("FFFF0000") << DefaultAuthor;
+    QTest::newRow("version with leading zeros")
+        << QStringList{"--version=007.010"} << hex("070A0000") << DefaultAuthor;
+    QTest::newRow("activity decimal")
+        << QStringList{"--activity", "32895"} << hex("01007F80") << DefaultAuthor;
     QTest::newRow("activity 0x") << QStringList{"--activity", "0x80FF"} << hex("0100FF80")
                                  << DefaultAuthor;
     QTest::newRow("activity 0X, lower-case digits")
         << QStringList{"--activity", "0X80ff"} << hex("0100FF80") << DefaultAuthor;
     QTest::newRow("activity $") << QStringList{"--activity", "$8001"} << hex("01000180")
                                 << DefaultAuthor;
-    QTest::newRow("activity profiles only") << QStringList{"--activity", "255"}
-                                            << hex("0100FF00") << DefaultAuthor;
-    QTest::newRow("activity zero in hexadecimal") << QStringList{"--activity", "$0"}
-                                                  << hex("01000000") << DefaultAuthor;
-    QTest::newRow("all together")
-        << QStringList{"--activity=0x8000", "--version", "2.3", "-a", "Z"} << hex("02030080")
-        << hex("5A000000000000000000000000000000");
+    QTest::newRow("activity profiles only")
+        << QStringList{"--activity", "255"} << hex("0100FF00") << DefaultAuthor;
+    QTest::newRow("activity zero in hexadecimal")
+        << QStringList{"--activity", "$0"} << hex("01000000") << DefaultAuthor;
+    QTest::newRow("all together") << QStringList{"--activity=0x8000", "--version", "2.3", "-a", "Z"}
+                                  << hex("02030080") << hex("5A000000000000000000000000000000");
 }
 
 void TestZmrpack::buildSetsHeaderAndAuthor()
@@ -316,9 +314,8 @@ void TestZmrpack::buildSetsHeaderAndAuthor()
 void TestZmrpack::buildThenListRoundTrip()
 {
     writePatchFixtures();
-    const Run build = zmrpack({"build", "-o", "mixed.zmr", "--author", "Иван Петров",
-                               "--version", "2.5", "--activity", "$8003", "b.wlt",
-                               "header-only.wlt", "b.wlt"});
+    const Run build = zmrpack({"build", "-o", "mixed.zmr", "--author", "Иван Петров", "--version",
+                               "2.5", "--activity", "$8003", "b.wlt", "header-only.wlt", "b.wlt"});
     QVERIFY(build.finished);
     QCOMPARE(build.exitCode, 0);
 
@@ -339,7 +336,7 @@ void TestZmrpack::buildThenListRoundTrip()
 
 void TestZmrpack::failedBuildLeavesTargetAlone_data()
 {
-    QTest::addColumn<QStringList>("arguments");  // after "build -o out.zmr"
+    QTest::addColumn<QStringList>("arguments"); // after "build -o out.zmr"
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
@@ -364,10 +361,18 @@ void TestZmrpack::failedBuildLeavesTargetAlone_data()
     const QString badVersion = "is not of the form MAJOR.MINOR";
     const QString versionRange = "each part must be 0 to 255";
     const QList<std::pair<const char *, QString>> versions = {
-        {"256.0", versionRange}, {"0.256", versionRange}, {"1", badVersion},
-        {"1.2.3", badVersion},   {"1.", badVersion},      {".1", badVersion},
-        {"a.b", badVersion},     {"-1.0", badVersion},    {"1,0", badVersion},
-        {"", badVersion},        {" 1.0", badVersion},    {"0x1.0", badVersion},
+        {"256.0", versionRange},
+        {"0.256", versionRange},
+        {"1", badVersion},
+        {"1.2.3", badVersion},
+        {"1.", badVersion},
+        {".1", badVersion},
+        {"a.b", badVersion},
+        {"-1.0", badVersion},
+        {"1,0", badVersion},
+        {"", badVersion},
+        {" 1.0", badVersion},
+        {"0x1.0", badVersion},
         {"99999999999.0", versionRange},
     };
     for (const auto &[text, message] : versions) {
@@ -379,20 +384,20 @@ void TestZmrpack::failedBuildLeavesTargetAlone_data()
     const QString tooWide = "does not fit in 16 bits";
     const QString reservedBits = "sets some of bits 8 to 14";
     const QList<std::pair<const char *, QString>> activities = {
-        {"65536", tooWide},       {"0x10000", tooWide},        {"$FFFFFFFFFFFFFFFFF", tooWide},
-        {"256", reservedBits},    {"0x0100", reservedBits},    {"$7F00", reservedBits},
-        {"65535", reservedBits},  {"0x4000", reservedBits},    {"abc", notANumber},
-        {"0x", notANumber},       {"$", notANumber},           {"-1", notANumber},
-        {"+1", notANumber},       {"0x80GF", notANumber},      {"", notANumber},
-        {"12 ", notANumber},      {"x80", notANumber},         {"1e3", notANumber},
+        {"65536", tooWide},      {"0x10000", tooWide},     {"$FFFFFFFFFFFFFFFFF", tooWide},
+        {"256", reservedBits},   {"0x0100", reservedBits}, {"$7F00", reservedBits},
+        {"65535", reservedBits}, {"0x4000", reservedBits}, {"abc", notANumber},
+        {"0x", notANumber},      {"$", notANumber},        {"-1", notANumber},
+        {"+1", notANumber},      {"0x80GF", notANumber},   {"", notANumber},
+        {"12 ", notANumber},     {"x80", notANumber},      {"1e3", notANumber},
     };
     for (const auto &[text, message] : activities) {
         QTest::addRow("activity \"%s\"", text)
             << QStringList{"--activity", text} + patch << 2 << message;
     }
 
-    QTest::newRow("missing patch") << QStringList{"a.wlt", "missing.wlt"} << 1
-                                   << "Cannot open file missing.wlt";
+    QTest::newRow("missing patch")
+        << QStringList{"a.wlt", "missing.wlt"} << 1 << "Cannot open file missing.wlt";
     QTest::newRow("folder as patch") << QStringList{"folder"} << 1 << "Cannot open file folder";
     QTest::newRow("patch of 31 bytes after a good one")
         << QStringList{"a.wlt", "short.wlt"} << 1 << "short.wlt: Stream read error";
@@ -400,8 +405,8 @@ void TestZmrpack::failedBuildLeavesTargetAlone_data()
                                  << "empty.wlt: Stream read error";
     QTest::newRow("unknown option after patches")
         << QStringList{"a.wlt", "--colour", "red"} << 2 << "Unknown option 'colour'";
-    QTest::newRow("output given twice") << QStringList{"-o", "other.zmr", "a.wlt"} << 2
-                                        << "option --output given 2 times";
+    QTest::newRow("output given twice")
+        << QStringList{"-o", "other.zmr", "a.wlt"} << 2 << "option --output given 2 times";
 }
 
 void TestZmrpack::failedBuildLeavesTargetAlone()
@@ -468,9 +473,9 @@ void TestZmrpack::listShowsHeaderAndPictures_data()
     QTest::newRow("author up to the first zero byte")
         << packageBytes(hex("01000000"), QByteArray("AB\0CD", 5) + QByteArray(11, 'x'), {})
         << "Version:  1.0\nActivity: 0000\nAuthor:   AB\nCount:    0\n" + columns;
-    QTest::newRow("empty author")
-        << packageBytes(hex("01000000"), QByteArray(16, '\0'), {})
-        << "Version:  1.0\nActivity: 0000\nAuthor:\nCount:    0\n" + columns;
+    QTest::newRow("empty author") << packageBytes(hex("01000000"), QByteArray(16, '\0'), {})
+                                  << "Version:  1.0\nActivity: 0000\nAuthor:\nCount:    0\n"
+                                         + columns;
     QTest::newRow("pictures as the picture list shows them")
         << packageBytes(hex("0102FF00"), DefaultAuthor,
                         {{0x080F, 0x807F, 0x0E0FB0BA, 273},
@@ -518,6 +523,7 @@ void TestZmrpack::listReadsOnlyTableOfLargeFile()
     QVERIFY2(run.out.endsWith("0007   00010000  3000000000  807F\n"), run.out);
 }
 
+// clang-format off
 void TestZmrpack::listRefusesBrokenFiles_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -566,6 +572,7 @@ void TestZmrpack::listRefusesBrokenFiles_data()
                      littleEndian(63, 4))
         << "entry 0 at byte 16: size 4294967295 runs past the end of the file";
 }
+// clang-format on
 
 void TestZmrpack::listRefusesBrokenFiles()
 {
@@ -576,7 +583,7 @@ void TestZmrpack::listRefusesBrokenFiles()
     const Run run = zmrpack({"list", "broken.zmr"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.out, QByteArray());  // nothing listed before the whole layout was checked
+    QCOMPARE(run.out, QByteArray()); // nothing listed before the whole layout was checked
     QVERIFY2(run.err.startsWith("zmrpack: broken.zmr: "), run.err);
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err);
     QVERIFY(!run.err.contains("Usage:"));
@@ -592,29 +599,28 @@ void TestZmrpack::wrongCommandLineShowsUsage_data()
     const QString buildUsage = "Usage: zmrpack build -o OUT.zmr";
     const QString listUsage = "Usage: zmrpack list";
     QTest::newRow("nothing") << QStringList{} << "no command given" << mainUsage;
-    QTest::newRow("no such command") << QStringList{"pack", "x.zmr"}
-                                     << "unknown command \"pack\"" << mainUsage;
-    QTest::newRow("command in capitals") << QStringList{"BUILD", "-o", "out.zmr"}
-                                         << "unknown command \"BUILD\"" << mainUsage;
-    QTest::newRow("unknown option first") << QStringList{"-x", "build"} << "Unknown option 'x'"
-                                          << mainUsage;
-    QTest::newRow("build without -o") << QStringList{"build", "a.wlt"}
-                                      << "no package file to write" << buildUsage;
-    QTest::newRow("build with empty -o") << QStringList{"build", "-o", "", "a.wlt"}
-                                         << "no package file to write" << buildUsage;
-    QTest::newRow("-o without value") << QStringList{"build", "-o"}
-                                      << "Missing value after '-o'" << buildUsage;
+    QTest::newRow("no such command")
+        << QStringList{"pack", "x.zmr"} << "unknown command \"pack\"" << mainUsage;
+    QTest::newRow("command in capitals")
+        << QStringList{"BUILD", "-o", "out.zmr"} << "unknown command \"BUILD\"" << mainUsage;
+    QTest::newRow("unknown option first")
+        << QStringList{"-x", "build"} << "Unknown option 'x'" << mainUsage;
+    QTest::newRow("build without -o")
+        << QStringList{"build", "a.wlt"} << "no package file to write" << buildUsage;
+    QTest::newRow("build with empty -o")
+        << QStringList{"build", "-o", "", "a.wlt"} << "no package file to write" << buildUsage;
+    QTest::newRow("-o without value")
+        << QStringList{"build", "-o"} << "Missing value after '-o'" << buildUsage;
     QTest::newRow("--activity without value") << QStringList{"build", "-o", "out.zmr", "--activity"}
-                                              << "Missing value after '--activity'"
-                                              << buildUsage;
+                                              << "Missing value after '--activity'" << buildUsage;
     QTest::newRow("unknown build option") << QStringList{"build", "-o", "out.zmr", "--bogus"}
                                           << "Unknown option 'bogus'" << buildUsage;
-    QTest::newRow("list without file") << QStringList{"list"} << "no package file to list"
-                                       << listUsage;
+    QTest::newRow("list without file")
+        << QStringList{"list"} << "no package file to list" << listUsage;
     QTest::newRow("list with two files") << QStringList{"list", "a.zmr", "b.zmr"}
                                          << "one package file at a time, 2 given" << listUsage;
-    QTest::newRow("unknown list option") << QStringList{"list", "--all", "a.zmr"}
-                                         << "Unknown option 'all'" << listUsage;
+    QTest::newRow("unknown list option")
+        << QStringList{"list", "--all", "a.zmr"} << "Unknown option 'all'" << listUsage;
 }
 
 void TestZmrpack::wrongCommandLineShowsUsage()
@@ -637,10 +643,9 @@ void TestZmrpack::helpAndVersion_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<bool>("whole");  // the one text shown is the whole output
+    QTest::addColumn<bool>("whole"); // the one text shown is the whole output
 
-    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"zmrpack 0.9\n"}
-                               << true;
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"zmrpack 0.9\n"} << true;
     QTest::newRow("-v") << QStringList{"-v"} << QStringList{"zmrpack 0.9\n"} << true;
     const QStringList mainHelp{"Usage: zmrpack COMMAND", "build    Build a package",
                                "list     Check a package file",
@@ -656,11 +661,10 @@ void TestZmrpack::helpAndVersion_data()
         << false;
     QTest::newRow("help wins over a missing -o")
         << QStringList{"build", "-h", "a.wlt"} << QStringList{"Usage: zmrpack build"} << false;
-    QTest::newRow("list --help")
-        << QStringList{"list", "--help"}
-        << QStringList{"Usage: zmrpack list [options] PACKAGE.zmr", "PIT data  the PIT data",
-                       "--json"}
-        << false;
+    QTest::newRow("list --help") << QStringList{"list", "--help"}
+                                 << QStringList{"Usage: zmrpack list [options] PACKAGE.zmr",
+                                                "PIT data  the PIT data", "--json"}
+                                 << false;
     QTest::newRow("extract --help")
         << QStringList{"extract", "--help"}
         << QStringList{"Usage: zmrpack extract -d DIR [options] PACKAGE.zmr",
@@ -686,8 +690,8 @@ void TestZmrpack::helpAndVersion()
 
 void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks_data()
 {
-    QTest::addColumn<QString>("patchFolder");  // empty: beside the package
-    QTest::addColumn<bool>("throughPipe");     // the second patch comes through a FIFO
+    QTest::addColumn<QString>("patchFolder"); // empty: beside the package
+    QTest::addColumn<bool>("throughPipe");    // the second patch comes through a FIFO
 
     QTest::newRow("files beside the package") << QString() << false;
     QTest::newRow("a patch through a pipe") << QString() << true;
@@ -711,7 +715,8 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
         QVERIFY(otherDisk->isValid());
         folder = otherDisk->path();
     }
-    const QList<QByteArray> patches = {patchBytes(1, 0x11, patternData(5 * 1024 * 1024 + 77 - 32, 'p')),
+    const QList<QByteArray> patches = {patchBytes(1, 0x11,
+                                                  patternData(5 * 1024 * 1024 + 77 - 32, 'p')),
                                        patchBytes(2, 0x22, patternData(300000 - 32, 'q')),
                                        patchBytes(3, 0x33, {}),
                                        patchBytes(4, 0x44, patternData(1000 - 32, 's'))};
@@ -736,8 +741,8 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    const QByteArray expected =
-        packageFromPatches(hex("03040000"), DefaultAuthor, patches + QList{patches[0]});
+    const QByteArray expected = packageFromPatches(hex("03040000"), DefaultAuthor,
+                                                   patches + QList{patches[0]});
     const QByteArray written = readFile("out.zmr");
     QCOMPARE(written.size(), expected.size());
     QVERIFY(written == expected);
@@ -753,14 +758,14 @@ void TestZmrpack::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
     const QByteArray oldContent = WorkedExample;
     writeFile("out.zmr", oldContent);
     QCOMPARE(makeNode(Kind::Fifo, path("last.wlt")), QString());
-    const QStringList before = QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
-                                                           | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     QProcess process;
     ZmrpackProcess::start(process, FDir->path(),
                           {"build", "-o", "out.zmr", "long.wlt", "a.wlt", "last.wlt"});
     QFile pipeEnd(path("last.wlt"));
-    QVERIFY(pipeEnd.open(QIODevice::WriteOnly));  // waits until zmrpack opens the pipe
+    QVERIFY(pipeEnd.open(QIODevice::WriteOnly)); // waits until zmrpack opens the pipe
     pipeEnd.write(WorkedExamplePatchB);
     pipeEnd.flush();
     QVERIFY(QFile::resize(path("long.wlt"), 100000));
@@ -771,8 +776,7 @@ void TestZmrpack::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QByteArray("zmrpack: long.wlt: Stream read error\n"));
     QVERIFY(readFile("out.zmr") == oldContent);
-    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
-                                          | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              before);
 #else
     QSKIP("needs named pipes");
@@ -807,8 +811,7 @@ void TestZmrpack::fullDiskFailsTheBuild()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QByteArray("zmrpack: out.zmr: Stream write error: File too large\n"));
     QVERIFY(readFile("out.zmr") == WorkedExample);
-    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden
-                                          | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"big.wlt", "out.zmr"}));
 #else
     QSKIP("needs a per-process file size limit");
@@ -877,7 +880,7 @@ void TestZmrpack::targetThatIsNoRegularFileIsRefused()
 void TestZmrpack::replacedPackageKeepsModeOwnerAndGroup_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("foreignOwner");  // needs root
+    QTest::addColumn<bool>("foreignOwner"); // needs root
 
     QTest::newRow("0444") << 0444 << false;
     QTest::newRow("2644") << 02644 << false;
@@ -943,8 +946,8 @@ void TestZmrpack::argumentThatIsNotUtf8IsRefused()
     for (const QString &name : {replacement + ".zmr", "sub/" + replacement + ".zmr"})
         writeFile(name, WorkedExample);
     writeFile(replacement + ".wlt", WorkedExamplePatchB);
-    const QStringList before = QDir(FDir->path()).entryList(QDir::AllEntries
-                                                           | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const Run run = zmrpackRawArguments(arguments);
     QVERIFY(run.finished);
@@ -964,13 +967,14 @@ void TestZmrpack::listEscapesControlBytesOfTheAuthor_data()
     QTest::addColumn<QByteArray>("author");
     QTest::addColumn<QByteArray>("shown");
 
-    QTest::newRow("a line break faking a count") << QByteArray("A\nCount:    9\0\0", 16)
-                                                 << QByteArray("A\\x0ACount:    9");
-    QTest::newRow("terminal escape") << QByteArray("\x1B[31mred\x1B[0m\0\0\0", 16)
-                                     << QByteArray("\\x1B[31mred\\x1B[0m");
-    QTest::newRow("bell, tab, carriage return, delete")
-        << QByteArray("\a\t\r\x7F" "abc\0\0\0\0\0\0\0\0\0", 16)
-        << QByteArray("\\x07\\x09\\x0D\\x7Fabc");
+    QTest::newRow("a line break faking a count")
+        << QByteArray("A\nCount:    9\0\0", 16) << QByteArray("A\\x0ACount:    9");
+    QTest::newRow("terminal escape")
+        << QByteArray("\x1B[31mred\x1B[0m\0\0\0", 16) << QByteArray("\\x1B[31mred\\x1B[0m");
+    QTest::newRow("bell, tab, carriage return, delete") << QByteArray("\a\t\r\x7F"
+                                                                      "abc\0\0\0\0\0\0\0\0\0",
+                                                                      16)
+                                                        << QByteArray("\\x07\\x09\\x0D\\x7Fabc");
     QTest::newRow("0x98, the byte code page 1251 leaves unassigned")
         << QByteArray("A\x98[31mB\0\0\0\0\0\0\0\0\0\0", 16) << QByteArray("A\\x98[31mB");
     QTest::newRow("0x9B, a sign in code page 1251, not a CSI")
@@ -1017,8 +1021,8 @@ void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
     {
         QFile file(path("many.zmr"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(packageBytes(hex("01000000"), {}, {}).left(12)
-                           + littleEndian(count, 4)) == 16);
+        QVERIFY(file.write(packageBytes(hex("01000000"), {}, {}).left(12) + littleEndian(count, 4))
+                == 16);
         if (brokenFirstEntry) {
             // A sparse file of the claimed length whose entries are all zero.
             if (!file.resize(length))
@@ -1064,7 +1068,7 @@ void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
 void TestZmrpack::outputThatCannotBeWrittenFails_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("closedPipe");  // otherwise /dev/full
+    QTest::addColumn<bool>("closedPipe"); // otherwise /dev/full
     QTest::addColumn<QString>("reason");
 
     const QStringList list{"list", "many.zmr"};
@@ -1084,7 +1088,7 @@ void TestZmrpack::outputThatCannotBeWrittenFails()
     QFETCH(bool, closedPipe);
     QFETCH(QString, reason);
     QList<Entry> entries;
-    for (int i = 0; i < 3000; ++i)  // a listing of more than a pipe holds
+    for (int i = 0; i < 3000; ++i) // a listing of more than a pipe holds
         entries.append({quint16(i), 0x807F, quint32(i), 1});
     writeFile("many.zmr", packageBytes(hex("01000000"), DefaultAuthor, entries));
 

@@ -3,8 +3,8 @@
 // that the program's own writer saves as the window makes them; files already in the folder
 // are kept unless --force is given; a failure leaves no manifest.
 
-#include "support/PackageBytes.h"
 #include "package/ZMR.h"
+#include "support/PackageBytes.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDir>
@@ -27,8 +27,7 @@ namespace {
 
 const Picture PictureA{5, 0x807F, 0x00020001, QByteArray(300, 'a')};
 const Picture PictureB{12, 0x807F, 3, QByteArray(77, 'b')};
-const QByteArray WorkedExample =
-    packageBytes({1, 0, 0, 0, Package().author, {PictureA, PictureB}});
+const QByteArray WorkedExample = packageBytes({1, 0, 0, 0, Package().author, {PictureA, PictureB}});
 
 QStringList folderEntries(const QString &folder)
 {
@@ -61,7 +60,8 @@ std::unique_ptr<QTemporaryDir> memoryFolder()
 bool isInMemory(const QString &folder)
 {
 #ifdef Q_OS_LINUX
-    struct statfs info {};
+    struct statfs info
+    {};
     constexpr long TmpfsMagic = 0x01021994;
     return statfs(QFile::encodeName(folder).constData(), &info) == 0 && info.f_type == TmpfsMagic;
 #else
@@ -135,8 +135,8 @@ void TestZmrpackExtract::checkPatches(const QByteArray &package, const QString &
     QCOMPARE(folderEntries(path(folder)), expected);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
-        const QByteArray patch = readFile(path(folder + "/" + patchName(i, entries.size(),
-                                                                        entry.number)));
+        const QByteArray patch = readFile(
+            path(folder + "/" + patchName(i, entries.size(), entry.number)));
         const QByteArray data = package.mid(entry.offset, entry.size);
         if (patch != patchBytes(entry.number, entry.pitData, data))
             QFAIL(qPrintable(QStringLiteral("patch of picture %1 differs").arg(i)));
@@ -159,8 +159,8 @@ void TestZmrpackExtract::checkManifest(const QByteArray &package, const QString 
     const QJsonArray pictures = root["pictures"].toArray();
     const QList<Entry> entries = entriesOf(package);
     QCOMPARE(pictures.size(), entries.size());
-    const QStringList keys = withLayout ? QStringList{"activity", "number", "offset", "patch",
-                                                      "pitData", "size"}
+    const QStringList keys = withLayout ? QStringList{"activity", "number",  "offset",
+                                                      "patch",    "pitData", "size"}
                                         : QStringList{"activity", "number", "patch"};
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject picture = pictures[i].toObject();
@@ -223,20 +223,28 @@ void TestZmrpackExtract::roundTripGivesTheSamePackage_data()
         << packageBytes({1, 0, 0, 0, Package().author, {empty, empty}});
     QTest::newRow("the same picture twice")
         << packageBytes({1, 0, 0, 0, Package().author, {PictureA, PictureA}});
-    QTest::newRow("author of 16 characters")
-        << packageBytes({1, 0, 0, 0, QByteArray::fromHex("C0C1C2C3C4C5A8C6C7C8C9CACBCCCDCE"),
-                         {PictureB}});
+    QTest::newRow("author of 16 characters") << packageBytes(
+        {1, 0, 0, 0, QByteArray::fromHex("C0C1C2C3C4C5A8C6C7C8C9CACBCCCDCE"), {PictureB}});
     QTest::newRow("author all zero") << packageBytes({1, 0, 0, 0, QByteArray(16, '\0'), {}});
     QTest::newRow("author with a line break, quotes, DEL and the byte 98")
         << packageBytes({1, 0, 0, 0, QByteArray("\"A\nB\\\x7F\x98\xAE\0\0\0\0\0\0\0\0", 16), {}});
     QTest::newRow("lowest: version 0.0, activities 0, numbers and PIT data 0")
         << packageBytes({0, 0, 0, 0, Package().author, {{0, 0, 0, "x"}, {0, 0, 0, {}}}});
     QTest::newRow("highest: version 255.255, activities 80FF, numbers FFFF, PIT data all ones")
-        << packageBytes({255, 255, 0x80FF, 0, Package().author,
-                         {{0xFFFF, 0x80FF, 0xFFFFFFFF, "y"}, {0xFFFF, 0x8000, 0, "zz"},
+        << packageBytes({255,
+                         255,
+                         0x80FF,
+                         0,
+                         Package().author,
+                         {{0xFFFF, 0x80FF, 0xFFFFFFFF, "y"},
+                          {0xFFFF, 0x8000, 0, "zz"},
                           {0x8000, 0x00FF, 0x80000001, {}}}});
     QTest::newRow("a picture of 3 MiB")
-        << packageBytes({1, 0, 0x8000, 0, Package().author,
+        << packageBytes({1,
+                         0,
+                         0x8000,
+                         0,
+                         Package().author,
                          {{0x080F, 0x807F, 0x00010002, patternData(3 << 20, 1)}, PictureB}});
 
     Package many;
@@ -280,8 +288,8 @@ void TestZmrpackExtract::packageSavedByTheProgramRoundTrips()
     if (recipe == "edited") {
         pack.Header.VerMajor = 255;
         pack.Header.VerMinor = 7;
-        pack.Header.Activity = EncodeActivity(true, {true, false, true, false, true, false,
-                                                     true, false});
+        pack.Header.Activity = EncodeActivity(true,
+                                              {true, false, true, false, true, false, true, false});
         pack.Author = AuthorBlock(QStringLiteral("АБВГДЕЁЖЗИЙКЛМНО"));
         TPictureEntry entry{};
         pack.GetItem(0, entry);
@@ -319,21 +327,21 @@ void TestZmrpackExtract::extractWritesPatchesAndManifest()
     QCOMPARE(readFile(path("new/deeper/out/0002-000C.wlt")).left(32).toHex(),
              QByteArray("000000000000000000000000000000000c00000003000000"
                         "0000000000000000"));
-    const QJsonDocument manifest =
-        QJsonDocument::fromJson(readFile(path("new/deeper/out/manifest.json")));
+    const QJsonDocument manifest = QJsonDocument::fromJson(
+        readFile(path("new/deeper/out/manifest.json")));
     QCOMPARE(manifest.object(),
              QJsonObject({{"author", "Korvel\u00AE ZMR File"},
                           {"version", "1.0"},
                           {"activity", "0000"},
-                          {"pictures",
-                           QJsonArray{QJsonObject{{"patch", "0001-0005.wlt"},
-                                                  {"number", "0005"},
-                                                  {"activity", "807F"}},
-                                      QJsonObject{{"patch", "0002-000C.wlt"},
-                                                  {"number", "000C"},
-                                                  {"activity", "807F"}}}}}));
+                          {"pictures", QJsonArray{QJsonObject{{"patch", "0001-0005.wlt"},
+                                                              {"number", "0005"},
+                                                              {"activity", "807F"}},
+                                                  QJsonObject{{"patch", "0002-000C.wlt"},
+                                                              {"number", "000C"},
+                                                              {"activity", "807F"}}}}}));
 }
 
+// clang-format off
 void TestZmrpackExtract::filesInTheFolderAreKeptWithoutForce_data()
 {
     QTest::addColumn<QString>("name");
@@ -344,6 +352,7 @@ void TestZmrpackExtract::filesInTheFolderAreKeptWithoutForce_data()
     QTest::newRow("a symbolic link to nowhere") << "0001-0005.wlt" << "dangling link";
     QTest::newRow("a folder of a patch's name") << "0001-0005.wlt" << "folder";
 }
+// clang-format on
 
 // Nothing in the folder changes and nothing is added, not even through a dangling link.
 void TestZmrpackExtract::filesInTheFolderAreKeptWithoutForce()
@@ -385,8 +394,8 @@ void TestZmrpackExtract::forceReplacesEachFile()
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(folderEntries(path("out")), QStringList({"0001-0005.wlt", "0002-000C.wlt",
-                                                      "manifest.json", "notes.txt"}));
+    QCOMPARE(folderEntries(path("out")),
+             QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json", "notes.txt"}));
     QCOMPARE(readFile(path("out/notes.txt")), QByteArray("old"));
     QCOMPARE(readFile(path("out/0002-000C.wlt")), patchBytes(PictureB));
     const auto rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"});
@@ -412,6 +421,7 @@ void TestZmrpackExtract::forceRefusesWhatIsNoRegularFile()
              QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}));
 }
 
+// clang-format off
 void TestZmrpackExtract::packageIsRefusedBeforeAnythingIsWritten_data()
 {
     QTest::addColumn<QByteArray>("package");
@@ -445,6 +455,7 @@ void TestZmrpackExtract::packageIsRefusedBeforeAnythingIsWritten_data()
         << "author block at byte 48: byte 21 at byte 63 follows the zero byte that ends the "
            "text" + undescribable;
 }
+// clang-format on
 
 void TestZmrpackExtract::packageIsRefusedBeforeAnythingIsWritten()
 {
@@ -474,8 +485,8 @@ void TestZmrpackExtract::fullDiskLeavesNoManifest_data()
         << big << false << "0002-0007.wlt";
     QTest::newRow("while the second picture is copied, folder there before")
         << big << true << "0002-0007.wlt";
-    QTest::newRow("while the manifest is written") << packageBytes(many) << false
-                                                   << "manifest.json";
+    QTest::newRow("while the manifest is written")
+        << packageBytes(many) << false << "manifest.json";
 }
 
 // The disk fills up part-way (a cap on the size of each file zmrpack writes): the error names
@@ -549,8 +560,8 @@ void TestZmrpackExtract::wrongCommandLine_data()
                                         << 2 << "option --directory given 2 times";
     QTest::newRow("missing package") << QStringList{"extract", "-d", "out", "gone.zmr"} << 1
                                      << "Cannot open file gone.zmr: No such file or directory";
-    QTest::newRow("folder that is a file") << QStringList{"extract", "-d", "p.zmr", "p.zmr"} << 1
-                                           << "p.zmr: not a folder";
+    QTest::newRow("folder that is a file")
+        << QStringList{"extract", "-d", "p.zmr", "p.zmr"} << 1 << "p.zmr: not a folder";
 }
 
 void TestZmrpackExtract::wrongCommandLine()

@@ -105,6 +105,7 @@ QByteArray TestZmrpackManifest::readFile(const QString &name) const
     return file.readAll();
 }
 
+// clang-format off
 void TestZmrpackManifest::manifestBuildsTheDescribedPackage_data()
 {
     QTest::addColumn<QString>("manifestName");
@@ -187,6 +188,7 @@ void TestZmrpackManifest::manifestBuildsTheDescribedPackage_data()
         << QStringList()
         << packageBytes({1, 0, 0, 0, Package().author, {PictureA, headerOnly, PictureB}});
 }
+// clang-format on
 
 void TestZmrpackManifest::manifestBuildsTheDescribedPackage()
 {
@@ -209,8 +211,8 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
 {
     QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("where");   // what the message starts with, after "m.json: "
-    QTest::addColumn<QString>("reason");  // a part of the rest
+    QTest::addColumn<QString>("where");  // what the message starts with, after "m.json: "
+    QTest::addColumn<QString>("reason"); // a part of the rest
 
     const auto row = [](const char *name, const QByteArray &manifest, int exitCode,
                         const QString &where, const QString &reason) {
@@ -227,43 +229,47 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
     row("unknown key", R"({"autor": "x"})", 2, "autor: ", "unknown key");
     row("unknown key of a picture", R"({"pictures": [{"patch": "a.wlt", "picNo": 1}]})", 2,
         "pictures[0].picNo: ", "unknown key");
-    row("author of 17 characters", R"({"author": "АБВГДЕЁЖЗИЙКЛМНОП"})", 2, "author: ",
-        "has 17 characters, at most 16 fit");
-    row("author the code page cannot hold", R"({"author": "Ωmega"})", 2, "author: ",
-        "\"Ω\" (U+03A9) does not exist in code page 1251");
+    row("author of 17 characters", R"({"author": "АБВГДЕЁЖЗИЙКЛМНОП"})", 2,
+        "author: ", "has 17 characters, at most 16 fit");
+    row("author the code page cannot hold", R"({"author": "Ωmega"})", 2,
+        "author: ", "\"Ω\" (U+03A9) does not exist in code page 1251");
     row("author as a number", R"({"author": 1})", 2, "author: ", "expected a string");
     row("version as a number", R"({"version": 2.1})", 2, "version: ", "MAJOR.MINOR");
-    row("version out of range", R"({"version": "1.256"})", 2, "version: ",
-        "each part must be 0 to 255");
+    row("version out of range", R"({"version": "1.256"})", 2,
+        "version: ", "each part must be 0 to 255");
     row("version malformed", R"({"version": "1"})", 2, "version: ", "not of the form");
-    row("package activity with bit 8", R"({"activity": "0100"})", 2, "activity: ",
-        "sets some of bits 8 to 14");
-    row("package activity null", R"({"activity": null})", 2, "activity: ",
-        "null, expected hexadecimal digits");
-    row("pictures as an object", R"({"pictures": {"patch": "a.wlt"}})", 2, "pictures: ",
-        "expected an array");
+    row("package activity with bit 8", R"({"activity": "0100"})", 2,
+        "activity: ", "sets some of bits 8 to 14");
+    row("package activity null", R"({"activity": null})", 2,
+        "activity: ", "null, expected hexadecimal digits");
+    row("pictures as an object", R"({"pictures": {"patch": "a.wlt"}})", 2,
+        "pictures: ", "expected an array");
     row("picture as a string", R"({"pictures": [{"patch": "a.wlt"}, "b.wlt"]})", 2,
         "pictures[1]: ", "a string, expected an object");
     row("picture activity with bits 8 to 14, fourth picture",
         fourPictures + R"({"patch": "a.wlt", "activity": "7F7F"}]})", 2,
         "pictures[3].activity: ", "\"7F7F\" sets some of bits 8 to 14");
     row("picture activity with bit 14 as an integer",
-        R"({"pictures": [{"patch": "a.wlt", "activity": 16384}]})", 2, "pictures[0].activity: ",
-        "16384 sets some of bits 8 to 14");
-    row("picture activity of 17 bits",
-        R"({"pictures": [{"patch": "a.wlt", "activity": "18000"}]})", 2,
-        "pictures[0].activity: ", "does not fit in 16 bits");
-    row("patch missing", R"({"pictures": [{"number": "0001"}]})", 2, "pictures[0].patch: ",
-        "missing");
+        R"({"pictures": [{"patch": "a.wlt", "activity": 16384}]})", 2,
+        "pictures[0].activity: ", "16384 sets some of bits 8 to 14");
+    row("picture activity of 17 bits", R"({"pictures": [{"patch": "a.wlt", "activity": "18000"}]})",
+        2, "pictures[0].activity: ", "does not fit in 16 bits");
+    row("patch missing", R"({"pictures": [{"number": "0001"}]})", 2,
+        "pictures[0].patch: ", "missing");
     row("patch empty", R"({"pictures": [{"patch": ""}]})", 2, "pictures[0].patch: ", "empty");
-    row("patch as a list", R"({"pictures": [{"patch": ["a.wlt"]}]})", 2, "pictures[0].patch: ",
-        "an array, expected a string");
+    row("patch as a list", R"({"pictures": [{"patch": ["a.wlt"]}]})", 2,
+        "pictures[0].patch: ", "an array, expected a string");
     const QList<std::pair<QByteArray, QString>> numbers = {
-        {"\"10000\"", "does not fit in 16 bits"}, {"65536", "does not fit in 16 bits"},
-        {"-1", "is negative"},                    {"1.5", "is not a whole number"},
-        {"\"0x10\"", "is not hexadecimal"},      {"\"$10\"", "is not hexadecimal"},
-        {"\"-1\"", "is not hexadecimal"},        {"\"\"", "is not hexadecimal"},
-        {"\" 10\"", "is not hexadecimal"},       {"true", "true, expected hexadecimal"},
+        {"\"10000\"", "does not fit in 16 bits"},
+        {"65536", "does not fit in 16 bits"},
+        {"-1", "is negative"},
+        {"1.5", "is not a whole number"},
+        {"\"0x10\"", "is not hexadecimal"},
+        {"\"$10\"", "is not hexadecimal"},
+        {"\"-1\"", "is not hexadecimal"},
+        {"\"\"", "is not hexadecimal"},
+        {"\" 10\"", "is not hexadecimal"},
+        {"true", "true, expected hexadecimal"},
         {"1e10", "does not fit in 16 bits"},
     };
     for (const auto &[number, reason] : numbers) {
@@ -271,8 +277,8 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
             << R"({"pictures": [{"patch": "a.wlt", "number": )" + number + "}]}" << 2
             << "pictures[0].number: " << reason;
     }
-    row("PIT data of 33 bits", R"({"pictures": [{"patch": "a.wlt", "pitData": "100000000"}]})",
-        2, "pictures[0].pitData: ", "does not fit in 32 bits");
+    row("PIT data of 33 bits", R"({"pictures": [{"patch": "a.wlt", "pitData": "100000000"}]})", 2,
+        "pictures[0].pitData: ", "does not fit in 32 bits");
     row("offset as a string", R"({"pictures": [{"patch": "a.wlt", "offset": "64"}]})", 2,
         "pictures[0].offset: ", "a string, expected an integer");
     row("size of 33 bits", R"({"pictures": [{"patch": "a.wlt", "size": 4294967296}]})", 2,
@@ -284,8 +290,8 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
         R"({"pictures": [{"patch": "a.wlt", "pitData": "00020001"}]})", 2,
         "pictures[0].pitData: ", "\"00020001\", but the patch a.wlt holds \"00010002\"");
     row("offset the package contradicts",
-        R"({"pictures": [{"patch": "a.wlt", "offset": 64}, {"patch": "b.wlt", "offset": 64}]})",
-        2, "pictures[1].offset: ", "64, but the picture's data starts at byte 364");
+        R"({"pictures": [{"patch": "a.wlt", "offset": 64}, {"patch": "b.wlt", "offset": 64}]})", 2,
+        "pictures[1].offset: ", "64, but the picture's data starts at byte 364");
     row("patch file missing", R"({"pictures": [{"patch": "a.wlt"}, {"patch": "gone.wlt"}]})", 1,
         "pictures[1].patch: ", "Cannot open file gone.wlt: No such file or directory");
     row("patch that is a folder", R"({"pictures": [{"patch": "sub"}]})", 1,
@@ -317,6 +323,7 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey()
     QCOMPARE(folderEntries(FDir->path()), before);
 }
 
+// clang-format off
 void TestZmrpackManifest::manifestThatCannotBeReadFails_data()
 {
     QTest::addColumn<QString>("manifest");
@@ -326,6 +333,7 @@ void TestZmrpackManifest::manifestThatCannotBeReadFails_data()
                              << "zmrpack: Cannot open file gone.json: No such file or directory\n";
     QTest::newRow("a folder") << "sub" << "zmrpack: Cannot open file sub: Is a directory\n";
 }
+// clang-format on
 
 void TestZmrpackManifest::manifestThatCannotBeReadFails()
 {
@@ -357,9 +365,14 @@ void TestZmrpackManifest::patchesAndManifestTogetherAreAWrongCommandLine()
 // extract gives it, its number, activity, PIT data as the listing shows it, offset and size.
 void TestZmrpackManifest::listJsonIsTheManifestWithTheLayout()
 {
-    const Package package{2, 5, 0x8003, 0, QByteArray("Ivan") + QByteArray(12, '\0'),
+    const Package package{2,
+                          5,
+                          0x8003,
+                          0,
+                          QByteArray("Ivan") + QByteArray(12, '\0'),
                           {withNumberAndActivity(PictureA, 0xFFFF, 0),
-                           {0x080F, 0x80FF, 0xFFFFFFFF, {}}, PictureB}};
+                           {0x080F, 0x80FF, 0xFFFFFFFF, {}},
+                           PictureB}};
     const QByteArray bytes = packageBytes(package);
     writeFile("p.zmr", bytes);
 
@@ -485,8 +498,7 @@ void TestZmrpackManifest::listJsonMemoryDoesNotGrowWithTheTable()
     const QByteArray tail = "\n  ]\n}\n";
     QFile listing(setup.outputFile);
     QVERIFY(listing.open(QIODevice::ReadOnly));
-    QCOMPARE(listing.size(),
-             head.size() + qint64(Count) * (line(0).size() + 2) - 2 + tail.size());
+    QCOMPARE(listing.size(), head.size() + qint64(Count) * (line(0).size() + 2) - 2 + tail.size());
     QCOMPARE(listing.read(head.size() + line(0).size() + 2), head + line(0) + ",\n");
     const QByteArray last = line(Count - 1) + tail;
     QVERIFY(listing.seek(listing.size() - last.size()));

@@ -36,7 +36,8 @@ QString debianPackageOf(const QString &path)
     else
         candidates << QStringLiteral("/usr") + path;
     for (const QString &candidate : candidates) {
-        const QString owner = output(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), candidate});
+        const QString owner = output(QStringLiteral("dpkg-query"),
+                                     {QStringLiteral("-S"), candidate});
         static const QRegularExpression package(QStringLiteral("^([^:, ]+)"));
         if (const auto match = package.match(owner); match.hasMatch())
             return match.captured(1);
@@ -57,7 +58,8 @@ QList<std::pair<QString, QString>> linkedLibraries(const QString &program)
     QList<std::pair<QString, QString>> libraries;
     static const QRegularExpression needed(QStringLiteral("^\\s*NEEDED\\s+(\\S+)"),
                                            QRegularExpression::MultilineOption);
-    for (auto it = needed.globalMatch(output(QStringLiteral("objdump"), {QStringLiteral("-p"), program}));
+    for (auto it =
+             needed.globalMatch(output(QStringLiteral("objdump"), {QStringLiteral("-p"), program}));
          it.hasNext();) {
         const QString name = it.next().captured(1);
         libraries.append({name, loaded.value(name)});
@@ -69,7 +71,8 @@ QList<std::pair<QString, QString>> linkedLibraries(const QString &program)
 QString fontFile(const QString &family)
 {
     const QStringList found = output(QStringLiteral("fc-match"),
-                                     {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{file}"), family})
+                                     {QStringLiteral("-f"), QStringLiteral("%{family[0]}\n%{file}"),
+                                      family})
                                   .split(u'\n');
     return found.size() == 2 && found[0] == family ? found[1] : QString();
 }
@@ -99,23 +102,29 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FOutput.isValid());
-        const QStringList arguments{QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+        const QStringList arguments{QStringLiteral("-G"),
+                                    QStringLiteral("DEB"),
+                                    QStringLiteral("--config"),
                                     BuildDir + QStringLiteral("/CPackConfig.cmake"),
-                                    QStringLiteral("-B"), FOutput.path()};
+                                    QStringLiteral("-B"),
+                                    FOutput.path()};
         const Run result = run(QStringLiteral(ZMR_CPACK), arguments);
         QVERIFY2(result.finished && result.exitCode == 0,
                  described(QStringLiteral("cpack"), arguments, result).constData());
-        const QStringList packages = QDir(FOutput.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+        const QStringList packages =
+            QDir(FOutput.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
         QCOMPARE(packages.size(), 1);
         FPackage = FOutput.filePath(packages.constFirst());
     }
 
     void packageHoldsTheInstalledFiles()
     {
-        const QString listing = output(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), FPackage});
+        const QString listing = output(QStringLiteral("dpkg-deb"),
+                                       {QStringLiteral("--contents"), FPackage});
         QStringList files;
-        static const QRegularExpression fileLine(QStringLiteral("^-\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\./usr/(\\S+)$"),
-                                                 QRegularExpression::MultilineOption);
+        static const QRegularExpression fileLine(
+            QStringLiteral("^-\\S+\\s+\\S+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\./usr/(\\S+)$"),
+            QRegularExpression::MultilineOption);
         for (auto it = fileLine.globalMatch(listing); it.hasNext();)
             files << it.next().captured(1);
         files.sort();
@@ -135,7 +144,8 @@ private slots:
         QTest::newRow("Qt's Russian translation")
             << QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
         // The faces that stand in for the layout's fonts, and the default face.
-        for (const char *family : {"Liberation Sans", "Liberation Serif", "Liberation Mono", "Comic Neue", "DejaVu Sans"})
+        for (const char *family : {"Liberation Sans", "Liberation Serif", "Liberation Mono",
+                                   "Comic Neue", "DejaVu Sans"})
             QTest::newRow(family) << fontFile(QString::fromLatin1(family));
         for (const QString &program : Programs) {
             for (const auto &[name, path] : linkedLibraries(program))
@@ -149,9 +159,11 @@ private slots:
         QVERIFY2(QFileInfo::exists(file), "not found on this machine");
         const QString owner = debianPackageOf(file);
         QVERIFY2(!owner.isEmpty(), qPrintable(file));
-        const QString depends = output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), FPackage,
-                                                                    QStringLiteral("Depends")});
-        QVERIFY2(dependedPackages(depends).contains(owner), qPrintable(owner + QStringLiteral(" in ") + depends));
+        const QString depends = output(QStringLiteral("dpkg-deb"),
+                                       {QStringLiteral("--field"), FPackage,
+                                        QStringLiteral("Depends")});
+        QVERIFY2(dependedPackages(depends).contains(owner),
+                 qPrintable(owner + QStringLiteral(" in ") + depends));
     }
 
     // The window runs natively under a Wayland compositor where Qt's Wayland plugin is
@@ -164,8 +176,9 @@ private slots:
             QSKIP("Qt's Wayland plugin is not installed on this machine");
         const QString owner = debianPackageOf(plugin);
         QVERIFY2(!owner.isEmpty(), qPrintable(plugin));
-        const QString recommends = output(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), FPackage,
-                                                                       QStringLiteral("Recommends")});
+        const QString recommends = output(QStringLiteral("dpkg-deb"),
+                                          {QStringLiteral("--field"), FPackage,
+                                           QStringLiteral("Recommends")});
         QVERIFY2(dependedPackages(recommends).contains(owner),
                  qPrintable(owner + QStringLiteral(" in ") + recommends));
     }

@@ -98,7 +98,8 @@ Metainfo parsedMetainfo(const QByteArray &xml)
 // The option names that a help text lists under "Options:".
 QStringList optionsOfHelp(const QByteArray &help)
 {
-    const QString options = QString::fromUtf8(help).section(QStringLiteral("Options:\n"), 1)
+    const QString options = QString::fromUtf8(help)
+                                .section(QStringLiteral("Options:\n"), 1)
                                 .section(QStringLiteral("\n\n"), 0, 0);
     QStringList names;
     static const QRegularExpression option(QStringLiteral("^ +(-[a-z])?(?:, )?(--[a-z-]+)"),
@@ -130,7 +131,8 @@ private:
 
     // Runs WriteMetainfo.cmake over `readme`; the written metainfo, or an empty text when the
     // script failed (its output then in `failure`).
-    QByteArray writtenMetainfo(const QByteArray &readme, const QString &baseUrl, QByteArray *failure)
+    QByteArray writtenMetainfo(const QByteArray &readme, const QString &baseUrl,
+                               QByteArray *failure)
     {
         QTemporaryDir dir;
         QFile readmeFile(dir.filePath(QStringLiteral("README.md")));
@@ -139,13 +141,14 @@ private:
         readmeFile.close();
         const QString output = dir.filePath(QStringLiteral("out.metainfo.xml"));
         const QString scripts = SourceDir + QStringLiteral("/resources/linux/");
-        const QStringList arguments{
-            QStringLiteral("-DTEMPLATE=") + scripts + QStringLiteral("ZMRcreator.metainfo.xml.in"),
-            QStringLiteral("-DOUTPUT=") + output,
-            QStringLiteral("-DREADME=") + readmeFile.fileName(),
-            QStringLiteral("-DZMR_APP_ID=") + AppId,
-            QStringLiteral("-DSCREENSHOT_BASE_URL=") + baseUrl,
-            QStringLiteral("-P"), scripts + QStringLiteral("WriteMetainfo.cmake")};
+        const QStringList arguments{QStringLiteral("-DTEMPLATE=") + scripts
+                                        + QStringLiteral("ZMRcreator.metainfo.xml.in"),
+                                    QStringLiteral("-DOUTPUT=") + output,
+                                    QStringLiteral("-DREADME=") + readmeFile.fileName(),
+                                    QStringLiteral("-DZMR_APP_ID=") + AppId,
+                                    QStringLiteral("-DSCREENSHOT_BASE_URL=") + baseUrl,
+                                    QStringLiteral("-P"),
+                                    scripts + QStringLiteral("WriteMetainfo.cmake")};
         const Run result = run(QStringLiteral(ZMR_CMAKE), arguments);
         if (!result.finished || result.exitCode != 0) {
             *failure = described(QStringLiteral("cmake"), arguments, result);
@@ -193,7 +196,8 @@ private slots:
         for (const QString &path : installedFiles()) {
             const bool program = path.startsWith(QStringLiteral(ZMR_INSTALL_BINDIR "/"));
             const QString copyOf = path.endsWith(QStringLiteral(".svg"))
-                                       ? SourceDir + QStringLiteral("/resources/icons/WindowIcon.svg")
+                                       ? SourceDir
+                                             + QStringLiteral("/resources/icons/WindowIcon.svg")
                                        : QString();
             QTest::newRow(qPrintable(path)) << path << program << copyOf;
         }
@@ -236,22 +240,26 @@ private slots:
 
     void desktopEntryValidates()
     {
-        const QString entry = stagedOf(ZMR_INSTALL_DATADIR "/applications", AppId + QStringLiteral(".desktop"));
+        const QString entry = stagedOf(ZMR_INSTALL_DATADIR "/applications",
+                                       AppId + QStringLiteral(".desktop"));
         const Run result = run(QStringLiteral("desktop-file-validate"), {entry});
         // Hints and warnings are printed with exit status 0: accept none of them.
-        QVERIFY2(result.finished && result.exitCode == 0 && result.out.isEmpty() && result.err.isEmpty(),
+        QVERIFY2(result.finished && result.exitCode == 0 && result.out.isEmpty()
+                     && result.err.isEmpty(),
                  described(QStringLiteral("desktop-file-validate"), {entry}, result).constData());
     }
 
     void desktopEntryStartsTheInstalledProgramWithItsIcon()
     {
-        const auto keys = desktopEntryKeys(
-            fileBytes(stagedOf(ZMR_INSTALL_DATADIR "/applications", AppId + QStringLiteral(".desktop"))));
+        const auto keys = desktopEntryKeys(fileBytes(
+            stagedOf(ZMR_INSTALL_DATADIR "/applications", AppId + QStringLiteral(".desktop"))));
         QCOMPARE(keys.value(QStringLiteral("Type")), QStringLiteral("Application"));
         const QString program = keys.value(QStringLiteral("Exec")).section(u' ', 0, 0);
-        QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, program)).isExecutable(), qPrintable(program));
-        QVERIFY(QFileInfo::exists(stagedOf(ZMR_INSTALL_DATADIR "/icons/hicolor/scalable/apps",
-                                           keys.value(QStringLiteral("Icon")) + QStringLiteral(".svg"))));
+        QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, program)).isExecutable(),
+                 qPrintable(program));
+        QVERIFY(QFileInfo::exists(
+            stagedOf(ZMR_INSTALL_DATADIR "/icons/hicolor/scalable/apps",
+                     keys.value(QStringLiteral("Icon")) + QStringLiteral(".svg"))));
         QVERIFY(!keys.contains(QStringLiteral("MimeType")));
         static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
         for (const char *key : {"Name", "Comment"}) {
@@ -265,18 +273,21 @@ private slots:
 
     void metainfoValidates()
     {
-        verifyValidMetainfo(stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml")));
+        verifyValidMetainfo(
+            stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml")));
     }
 
     void metainfoNamesTheInstalledEntryAndPrograms()
     {
-        const Metainfo info = parsedMetainfo(
-            fileBytes(stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml"))));
+        const Metainfo info = parsedMetainfo(fileBytes(
+            stagedOf(ZMR_INSTALL_DATADIR "/metainfo", AppId + QStringLiteral(".metainfo.xml"))));
         QCOMPARE(info.id, AppId);
         QVERIFY(QFileInfo::exists(stagedOf(ZMR_INSTALL_DATADIR "/applications", info.launchable)));
-        QCOMPARE(info.binaries, QStringList({QStringLiteral("ZMRcreator"), QStringLiteral("zmrpack")}));
+        QCOMPARE(info.binaries,
+                 QStringList({QStringLiteral("ZMRcreator"), QStringLiteral("zmrpack")}));
         for (const QString &binary : info.binaries)
-            QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, binary)).isExecutable(), qPrintable(binary));
+            QVERIFY2(QFileInfo(stagedOf(ZMR_INSTALL_BINDIR, binary)).isExecutable(),
+                     qPrintable(binary));
     }
 
     void metainfoScreenshots_data()
@@ -290,14 +301,18 @@ private slots:
             "Text ![logo](resources/icons/Logo.svg) and [a link](docs/screenshots/x.png)\n"
             "![About](docs/screenshots/about.png)\n";
         const QString url = QStringLiteral("https://example.org/zmr/docs/screenshots/");
-        const QList<Screenshot> both{
-            {true, QStringLiteral("Пакет & <его> свойства; вид"), url + QStringLiteral("main-package.png")},
-            {false, QStringLiteral("About"), url + QStringLiteral("about.png")}};
-        QTest::newRow("README order, first default") << readme << QStringLiteral("https://example.org/zmr") << both;
-        QTest::newRow("trailing slash") << readme << QStringLiteral("https://example.org/zmr//") << both;
+        const QList<Screenshot> both{{true, QStringLiteral("Пакет & <его> свойства; вид"),
+                                      url + QStringLiteral("main-package.png")},
+                                     {false, QStringLiteral("About"),
+                                      url + QStringLiteral("about.png")}};
+        QTest::newRow("README order, first default")
+            << readme << QStringLiteral("https://example.org/zmr") << both;
+        QTest::newRow("trailing slash")
+            << readme << QStringLiteral("https://example.org/zmr//") << both;
         QTest::newRow("no base address") << readme << QString() << QList<Screenshot>();
-        QTest::newRow("no pictures") << QByteArray("# Title\n") << QStringLiteral("https://example.org")
-                                     << QList<Screenshot>();
+        QTest::newRow("no pictures")
+            << QByteArray("# Title\n") << QStringLiteral("https://example.org")
+            << QList<Screenshot>();
     }
 
     void metainfoScreenshots()
@@ -362,7 +377,8 @@ private slots:
     void manPageFormatsWithoutWarnings()
     {
         const QString page = staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"));
-        const QStringList arguments{QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), page};
+        const QStringList arguments{QStringLiteral("-man"), QStringLiteral("-ww"),
+                                    QStringLiteral("-z"), page};
         const Run result = run(QStringLiteral("groff"), arguments);
         QVERIFY2(result.finished && result.exitCode == 0 && result.err.isEmpty(),
                  described(QStringLiteral("groff"), arguments, result).constData());
@@ -383,15 +399,18 @@ private slots:
         const QString zmrpack = staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack"));
         const QStringList arguments = command + QStringList{QStringLiteral("--help")};
         const Run help = run(zmrpack, arguments);
-        QVERIFY2(help.finished && help.exitCode == 0, described(zmrpack, arguments, help).constData());
+        QVERIFY2(help.finished && help.exitCode == 0,
+                 described(zmrpack, arguments, help).constData());
         const QStringList options = optionsOfHelp(help.out);
         QVERIFY2(options.contains(QStringLiteral("--help")), help.out.constData());
 
-        QString page = QString::fromUtf8(fileBytes(staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"))));
+        QString page = QString::fromUtf8(
+            fileBytes(staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"))));
         page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
         // Each option heads an item of its own (the line after .TP), not only an example.
         for (const QString &option : options) {
-            const QRegularExpression item(QStringLiteral("^\\.TP.*\n.*[^-a-z]") + QRegularExpression::escape(option)
+            const QRegularExpression item(QStringLiteral("^\\.TP.*\n.*[^-a-z]")
+                                              + QRegularExpression::escape(option)
                                               + QStringLiteral("($|[^-a-z])"),
                                           QRegularExpression::MultilineOption);
             QVERIFY2(page.contains(item), qPrintable(option));

@@ -91,11 +91,15 @@ private slots:
         QTest::addColumn<int>("group");
         QTest::addColumn<int>("role");
         QTest::newRow("button face") << clBtnFace << int(QPalette::Active) << int(QPalette::Button);
-        QTest::newRow("button shadow") << clBtnShadow << int(QPalette::Active) << int(QPalette::Dark);
-        QTest::newRow("highlight") << clHighlight << int(QPalette::Active) << int(QPalette::Highlight);
+        QTest::newRow("button shadow")
+            << clBtnShadow << int(QPalette::Active) << int(QPalette::Dark);
+        QTest::newRow("highlight")
+            << clHighlight << int(QPalette::Active) << int(QPalette::Highlight);
         QTest::newRow("menu") << clMenu << int(QPalette::Active) << int(QPalette::Window);
-        QTest::newRow("menu text") << clMenuText << int(QPalette::Active) << int(QPalette::WindowText);
-        QTest::newRow("window text") << clWindowText << int(QPalette::Active) << int(QPalette::Text);
+        QTest::newRow("menu text")
+            << clMenuText << int(QPalette::Active) << int(QPalette::WindowText);
+        QTest::newRow("window text")
+            << clWindowText << int(QPalette::Active) << int(QPalette::Text);
         QTest::newRow("grey text") << clGrayText << int(QPalette::Disabled) << int(QPalette::Text);
     }
     void systemColorsFollowThePalette()
@@ -105,10 +109,12 @@ private slots:
         QFETCH(int, role);
         const QPalette saved = QApplication::palette();
         QPalette palette = saved;
-        palette.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role), QColor(11, 22, 33));
+        palette.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                         QColor(11, 22, 33));
         QApplication::setPalette(palette);
         QCOMPARE(ColorToRGB(color), ColorFromRGB(11, 22, 33));
-        palette.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role), QColor(44, 55, 66));
+        palette.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                         QColor(44, 55, 66));
         QApplication::setPalette(palette);
         QCOMPARE(ColorToRGB(color), ColorFromRGB(44, 55, 66));
         QApplication::setPalette(saved);
@@ -195,6 +201,7 @@ private slots:
         QCOMPARE(paintedPixels(image), rowByRow(expected));
     }
 
+    // clang-format off
     void captionShowsAccelerators_data()
     {
         QTest::addColumn<QString>("caption");
@@ -204,6 +211,7 @@ private slots:
         QTest::newRow("doubled ampersand") << "A&&B" << "A&B" << false;
         QTest::newRow("accelerator") << "&Файл" << "Файл" << true;
     }
+    // clang-format on
     void captionShowsAccelerators()
     {
         QFETCH(QString, caption);
@@ -217,7 +225,7 @@ private slots:
                     canvas.Font.Font = font;
                     canvas.Font.Color = clBlack;
                     if (asCaption)
-                        canvas.DrawCaption(caption, {3, 2, 10, 10});  // drawn past its rectangle
+                        canvas.DrawCaption(caption, {3, 2, 10, 10}); // drawn past its rectangle
                     else
                         canvas.TextOut(3, 2, plain);
                 },
@@ -234,7 +242,8 @@ private slots:
         for (int y = 0; y < asText.height(); ++y)
             for (int x = 0; x < asText.width(); ++x)
                 if (asCaption.pixel(x, y) != asText.pixel(x, y))
-                    QVERIFY2(y >= baseline, qPrintable(QStringLiteral("differs at %1,%2").arg(x).arg(y)));
+                    QVERIFY2(y >= baseline,
+                             qPrintable(QStringLiteral("differs at %1,%2").arg(x).arg(y)));
         QVERIFY(asCaption != asText);
     }
 
@@ -258,9 +267,8 @@ private slots:
         picture.fill(qRgb(128, 128, 0));
         picture.setPixel(1, 0, qRgb(0, 0, 64));
         picture.setPixel(2, 1, qRgb(255, 0, 0));
-        const QImage image = paint([&](TCanvas &canvas) {
-            canvas.DrawTransparent(5, 7, picture, picture.pixel(0, 1));
-        });
+        const QImage image = paint(
+            [&](TCanvas &canvas) { canvas.DrawTransparent(5, 7, picture, picture.pixel(0, 1)); });
         QCOMPARE(paintedPixels(image), (QList<QPoint>{{6, 7}, {7, 8}}));
         QCOMPARE(image.pixel(6, 7), qRgb(0, 0, 64));
         QCOMPARE(image.pixel(7, 8), qRgb(255, 0, 0));
@@ -269,10 +277,10 @@ private slots:
     void formListAndLookupIgnoringCase()
     {
         auto first = std::make_unique<QWidget>();
-        auto second = std::make_unique<QWidget>(first.get());  // a form nested in another
+        auto second = std::make_unique<QWidget>(first.get()); // a form nested in another
         Screen::AddForm(first.get());
         Screen::AddForm(second.get());
-        Screen::AddForm(first.get());  // once only
+        Screen::AddForm(first.get()); // once only
         QCOMPARE(Screen::Forms(), (QList<QWidget *>{first.get(), second.get()}));
 
         auto *own = new QLineEdit(new QWidget(first.get()));

@@ -1,10 +1,10 @@
 // TItemDrawer as a component: defaults, colour functions and roles, font and item height,
 // measuring, finding menus across forms and hooking their items.
 
-#include "platform/app/Forms.h"
 #include "menus/ItemDrawer.h"
-#include "support/MenuTestSupport.h"
 #include "menus/OwnerDrawMenu.h"
+#include "platform/app/Forms.h"
+#include "support/MenuTestSupport.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -46,8 +46,14 @@ struct MenuForm
     }
 };
 
-bool hasDraw(const QAction *item) { return bool(OnAdvancedDrawItem(item)); }
-bool hasMeasure(const QAction *item) { return bool(OnMeasureItem(item)); }
+bool hasDraw(const QAction *item)
+{
+    return bool(OnAdvancedDrawItem(item));
+}
+bool hasMeasure(const QAction *item)
+{
+    return bool(OnMeasureItem(item));
+}
 
 // Draws `item` through its installed draw handler, as the menu glue does.
 void drawThroughHandler(QAction *item, TOwnerDrawState state = 0)
@@ -99,7 +105,8 @@ private slots:
             QCOMPARE(image.size(), QSize(7, 7));
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 7; ++x)
-                    QCOMPARE(image.pixel(x, y), mark[y].contains(x) ? qRgb(0, 0, 64) : qRgb(128, 128, 0));
+                    QCOMPARE(image.pixel(x, y),
+                             mark[y].contains(x) ? qRgb(0, 0, 64) : qRgb(128, 128, 0));
         }
         for (const char *name : {":/marks/RADIO.xpm", ":/marks/RADIOHOT.xpm"}) {
             const QImage image(QString::fromLatin1(name));
@@ -117,16 +124,26 @@ private slots:
         QTest::addColumn<TColor>("color");
         QTest::addColumn<int>("percent");
         QTest::addColumn<TColor>("result");
-        QTest::newRow("lighten, halves up") << "lighten" << ColorFromRGB(10, 20, 30) << 50 << ColorFromRGB(133, 138, 143);
-        QTest::newRow("lighten 0") << "lighten" << ColorFromRGB(10, 20, 30) << 0 << ColorFromRGB(10, 20, 30);
-        QTest::newRow("lighten 100") << "lighten" << ColorFromRGB(10, 20, 30) << 100 << ColorFromRGB(255, 255, 255);
-        QTest::newRow("lighten button face 16") << "lighten" << clBtnFace << 16 << ColorFromRGB(219, 216, 209);
-        QTest::newRow("darken") << "darken" << ColorFromRGB(255, 128, 1) << 20 << ColorFromRGB(204, 102, 1);
-        QTest::newRow("darken 100") << "darken" << ColorFromRGB(255, 128, 1) << 100 << ColorFromRGB(0, 0, 0);
-        QTest::newRow("darken highlight") << "darken" << clHighlight << 50 << ColorFromRGB(5, 18, 53);
-        QTest::newRow("grey truncates") << "gray" << ColorFromRGB(1, 1, 2) << 0 << ColorFromRGB(1, 1, 1);
-        QTest::newRow("grey of blue") << "gray" << ColorFromRGB(0, 0, 255) << 0 << ColorFromRGB(85, 85, 85);
-        QTest::newRow("grey of button face") << "gray" << clBtnFace << 0 << ColorFromRGB(206, 206, 206);
+        QTest::newRow("lighten, halves up")
+            << "lighten" << ColorFromRGB(10, 20, 30) << 50 << ColorFromRGB(133, 138, 143);
+        QTest::newRow("lighten 0")
+            << "lighten" << ColorFromRGB(10, 20, 30) << 0 << ColorFromRGB(10, 20, 30);
+        QTest::newRow("lighten 100")
+            << "lighten" << ColorFromRGB(10, 20, 30) << 100 << ColorFromRGB(255, 255, 255);
+        QTest::newRow("lighten button face 16")
+            << "lighten" << clBtnFace << 16 << ColorFromRGB(219, 216, 209);
+        QTest::newRow("darken") << "darken" << ColorFromRGB(255, 128, 1) << 20
+                                << ColorFromRGB(204, 102, 1);
+        QTest::newRow("darken 100")
+            << "darken" << ColorFromRGB(255, 128, 1) << 100 << ColorFromRGB(0, 0, 0);
+        QTest::newRow("darken highlight")
+            << "darken" << clHighlight << 50 << ColorFromRGB(5, 18, 53);
+        QTest::newRow("grey truncates")
+            << "gray" << ColorFromRGB(1, 1, 2) << 0 << ColorFromRGB(1, 1, 1);
+        QTest::newRow("grey of blue")
+            << "gray" << ColorFromRGB(0, 0, 255) << 0 << ColorFromRGB(85, 85, 85);
+        QTest::newRow("grey of button face")
+            << "gray" << clBtnFace << 0 << ColorFromRGB(206, 206, 206);
     }
     void colourFunctions()
     {
@@ -134,16 +151,18 @@ private slots:
         QFETCH(TColor, color);
         QFETCH(int, percent);
         QFETCH(TColor, result);
-        const TColor actual = function == QLatin1String("lighten") ? LightenColor(color, percent)
+        const TColor actual = function == QLatin1String("lighten")  ? LightenColor(color, percent)
                               : function == QLatin1String("darken") ? DarkenColor(color, percent)
-                                                                     : GrayColor(color);
+                                                                    : GrayColor(color);
         QCOMPARE(actual, result);
     }
 
     void rolesFromSystemColours()
     {
         TItemDrawer drawer(nullptr);
-        const auto resolved = [&](TItemColorRole role) { return ColorToRGB(drawer.GetRoleColor(role)); };
+        const auto resolved = [&](TItemColorRole role) {
+            return ColorToRGB(drawer.GetRoleColor(role));
+        };
         QCOMPARE(resolved(TItemColorRole::Gutter), ColorFromRGB(219, 216, 209));
         QCOMPARE(resolved(TItemColorRole::Selected), ColorFromRGB(182, 189, 210));
         QCOMPARE(resolved(TItemColorRole::BorderSelected), ColorFromRGB(10, 36, 106));
@@ -174,16 +193,17 @@ private slots:
         colors.SetGutter(ColorFromRGB(3, 0, 0));
         colors.SetSelected(ColorFromRGB(4, 0, 0));
         colors.SetBorderSelected(ColorFromRGB(5, 0, 0));
-        colors.SetText(clHighlight);  // a system colour is given back as it is
+        colors.SetText(clHighlight); // a system colour is given back as it is
         colors.SetDisabledText(ColorFromRGB(7, 0, 0));
         colors.SetCheckBoxRect(ColorFromRGB(8, 0, 0));
         drawer.SetColors(colors);
-        const QList<TColor> expected = {ColorFromRGB(1, 0, 0), ColorFromRGB(2, 0, 0), ColorFromRGB(3, 0, 0),
-                                        ColorFromRGB(4, 0, 0), ColorFromRGB(5, 0, 0), clHighlight,
+        const QList<TColor> expected = {ColorFromRGB(1, 0, 0), ColorFromRGB(2, 0, 0),
+                                        ColorFromRGB(3, 0, 0), ColorFromRGB(4, 0, 0),
+                                        ColorFromRGB(5, 0, 0), clHighlight,
                                         ColorFromRGB(7, 0, 0), ColorFromRGB(8, 0, 0)};
         for (int role = 0; role < 8; ++role)
             QCOMPARE(drawer.GetRoleColor(TItemColorRole(role)), expected.at(role));
-        drawer.SetColors(drawer.Colors());  // its own set: nothing changes
+        drawer.SetColors(drawer.Colors()); // its own set: nothing changes
         QCOMPARE(drawer.GetRoleColor(TItemColorRole::Gutter), ColorFromRGB(3, 0, 0));
     }
 
@@ -218,6 +238,7 @@ private slots:
         QCOMPARE(drawer.GetItemHeight(), 24);
     }
 
+    // clang-format off
     void stripAmpersands_data()
     {
         QTest::addColumn<QString>("caption");
@@ -233,6 +254,7 @@ private slots:
         QTest::newRow("empty") << "" << "";
         QTest::newRow("none") << "О программе..." << "О программе...";
     }
+    // clang-format on
     void stripAmpersands()
     {
         QFETCH(QString, caption);
@@ -240,6 +262,7 @@ private slots:
         QCOMPARE(StripAmpersands(caption), stripped);
     }
 
+    // clang-format off
     void measuring_data()
     {
         QTest::addColumn<QString>("caption");
@@ -251,6 +274,7 @@ private slots:
         QTest::newRow("doubled ampersand") << "&&" << "" << false;
         QTest::newRow("separator") << "" << "" << true;
     }
+    // clang-format on
     void measuring()
     {
         QFETCH(QString, caption);
@@ -265,14 +289,18 @@ private slots:
         int width = 1;
         int height = 1;
         paint(QSize(1, 1), [&](TCanvas &canvas) {
-            canvas.Font.Font = QFont(QStringLiteral("DejaVu Serif"), 30);  // replaced by the item font
+            canvas.Font.Font = QFont(QStringLiteral("DejaVu Serif"),
+                                     30); // replaced by the item font
             canvas.Font.SetBold(true);
             drawer.HandleMeasureItem(item, canvas, width, height);
         });
         const QFontMetrics metrics(testFont());
         QString visible = caption;
-        visible.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
-        QCOMPARE(width, metrics.horizontalAdvance(visible) + 22 + metrics.horizontalAdvance(shortcut) + 38);
+        visible.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+            .remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        QCOMPARE(width, metrics.horizontalAdvance(visible) + 22
+                            + metrics.horizontalAdvance(shortcut) + 38);
         QCOMPARE(height, separator ? 7 : 22);
     }
 
@@ -300,8 +328,8 @@ private slots:
         MenuForm form;
         TItemDrawer drawer(form.form.get());
         drawer.Menus().append(QStringLiteral("MainMenuTest"));
-        QVERIFY(!hasDraw(form.newItem));  // filling the list hooks nothing
-        drawer.SetMenus(drawer.Menus());  // writing its own list still hooks
+        QVERIFY(!hasDraw(form.newItem)); // filling the list hooks nothing
+        drawer.SetMenus(drawer.Menus()); // writing its own list still hooks
         for (QAction *barItem : {form.file->menuAction(), form.help->menuAction()}) {
             QVERIFY(hasDraw(barItem));
             QVERIFY(!hasMeasure(barItem));
@@ -310,7 +338,7 @@ private slots:
             QVERIFY(hasDraw(item));
             QVERIFY(hasMeasure(item));
         }
-        HookItem(nullptr, &drawer);  // nothing to hook
+        HookItem(nullptr, &drawer); // nothing to hook
     }
 
     void itemsAddedLaterAreHookedAtTheNextDrawAfterAttach()
@@ -353,13 +381,14 @@ private slots:
         {
             QPainter painter(&image);
             TCanvas canvas(painter);
-            const TOwnerDrawState state = odSelected | 0x0100;  // other flags are passed on unchanged
+            const TOwnerDrawState state = odSelected
+                                          | 0x0100; // other flags are passed on unchanged
             drawer.HandleDrawItem(form.exitItem, canvas, {0, 0, 200, 22}, state);
         }
         QCOMPARE(sender, &drawer);
         QCOMPARE(drawnItem, form.exitItem);
         QCOMPARE(drawnState, odSelected | 0x0100);
-        QCOMPARE(gutterAtCall, qRgb(182, 189, 210));  // the selection was already painted
+        QCOMPARE(gutterAtCall, qRgb(182, 189, 210)); // the selection was already painted
     }
 
     void ownerDrawnMenuIsPaintedByTheRenderer()

@@ -2,8 +2,8 @@
 // (L, T) = (10, 5) to (R, B) = (150, 27): 22 rows, so H = 22 and the middle row M = T + 11.
 
 #include "menus/ItemDrawer.h"
-#include "support/MenuTestSupport.h"
 #include "menus/OwnerDrawMenu.h"
+#include "support/MenuTestSupport.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,7 +29,7 @@ constexpr TColor Fill = ColorFromRGB(255, 255, 255);
 constexpr TColor Selected = ColorFromRGB(182, 189, 210);
 constexpr TColor BorderSelected = ColorFromRGB(10, 36, 106);
 constexpr TColor CheckSquare = ColorFromRGB(222, 219, 213);
-constexpr TColor Silhouette = ColorFromRGB(146, 151, 168);  // DarkenColor(Selected, 20)
+constexpr TColor Silhouette = ColorFromRGB(146, 151, 168); // DarkenColor(Selected, 20)
 constexpr TColor ButtonFace = ColorFromRGB(212, 208, 200);
 constexpr TColor Shadow = ColorFromRGB(128, 128, 128);
 constexpr TColor Red = ColorFromRGB(255, 0, 0);
@@ -46,7 +46,8 @@ QIcon redPicture()
 
 bool isMarkPixel(int x, int y)
 {
-    static const QList<QList<int>> mark = {{6}, {5, 6}, {0, 4, 5}, {0, 1, 3, 4}, {1, 2, 3}, {2}, {}};
+    static const QList<QList<int>> mark = {{6},       {5, 6}, {0, 4, 5}, {0, 1, 3, 4},
+                                           {1, 2, 3}, {2},    {}};
     return mark[y].contains(x);
 }
 
@@ -67,7 +68,8 @@ private:
 
     QImage drawPopup(QAction *item, TOwnerDrawState state, TRect rect = {L, T, R, B})
     {
-        return paint(ImageSize, [&](TCanvas &canvas) { drawer->DrawPopupItem(item, canvas, state, rect); });
+        return paint(ImageSize,
+                     [&](TCanvas &canvas) { drawer->DrawPopupItem(item, canvas, state, rect); });
     }
 
     // What the item's background alone looks like, for comparing whole images.
@@ -121,7 +123,7 @@ private slots:
         const QImage image = drawPopup(addItem(QString()), odSelected);
         QCOMPARE(at(image, L, T), BorderSelected);
         QCOMPARE(at(image, R - 1, B - 1), BorderSelected);
-        QCOMPARE(at(image, L + 1, T + 1), Selected);  // the selection covers the gutter
+        QCOMPARE(at(image, L + 1, T + 1), Selected); // the selection covers the gutter
         QCOMPARE(at(image, R - 2, B - 2), Selected);
         QCOMPARE(image.pixel(R, T), Untouched);
     }
@@ -154,7 +156,7 @@ private slots:
     {
         QTest::addColumn<bool>("selected");
         QTest::addColumn<bool>("shadows");
-        QTest::addColumn<int>("offset");  // of the picture's top-left corner from (L, T)
+        QTest::addColumn<int>("offset"); // of the picture's top-left corner from (L, T)
         QTest::newRow("unselected") << false << true << 3;
         QTest::newRow("selected with shadows") << true << true << 2;
         QTest::newRow("selected without shadows") << true << false << 3;
@@ -184,7 +186,7 @@ private slots:
             QCOMPARE(at(image, L + 19, T + 4), Silhouette);
             QCOMPARE(at(image, L + 19, T + 19), Silhouette);
             QCOMPARE(at(image, L + 5, T + 19), Silhouette);
-            QCOMPARE(at(image, L + 4, T + 19), background);  // its transparent corner
+            QCOMPARE(at(image, L + 4, T + 19), background); // its transparent corner
             QCOMPARE(at(image, L + 20, T + 19), background);
             QCOMPARE(at(image, L + 19, T + 20), background);
         } else {
@@ -206,7 +208,7 @@ private slots:
         QAction *item = addItem();
         item->setCheckable(true);
         item->setChecked(true);
-        item->setIcon(redPicture());  // a checked item shows the mark, not its image
+        item->setIcon(redPicture()); // a checked item shows the mark, not its image
         const QImage image = drawPopup(item, 0);
         const TColor inside = checkboxRect ? CheckSquare : Gutter;
         if (checkboxRect) {
@@ -251,10 +253,11 @@ private slots:
         item->setEnabled(enabled);
         const QImage image = drawPopup(item, odSelected);
         const TColor around = enabled ? Selected : Gutter;
-        QCOMPARE(at(image, L + 1, T + 1), around);  // no square
+        QCOMPARE(at(image, L + 1, T + 1), around); // no square
         QCOMPARE(at(image, L + 2, T + 2), around);
         // Grey of blue is 85; averaged with the gutter (219,216,209): (152,150,147).
-        QCOMPARE(at(image, L + 10, T + 11), enabled ? ColorFromRGB(0, 255, 0) : ColorFromRGB(152, 150, 147));
+        QCOMPARE(at(image, L + 10, T + 11),
+                 enabled ? ColorFromRGB(0, 255, 0) : ColorFromRGB(152, 150, 147));
         QCOMPARE(at(image, L + 9, T + 11), around);
     }
 
@@ -289,7 +292,9 @@ private slots:
         for (int y = 0; y < 14; ++y) {
             for (int x = 0; x < 13; ++x) {
                 const QRgb pixel = expected.pixel(x, y);
-                const TColor want = pixel == qRgb(128, 128, 0) ? inside : ColorFromRGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
+                const TColor want = pixel == qRgb(128, 128, 0)
+                                        ? inside
+                                        : ColorFromRGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
                 QCOMPARE(at(image, L + 4 + x, T + 4 + y), want);
             }
         }
@@ -307,7 +312,7 @@ private slots:
         const QImage image = drawPopup(item, 0);
         // (22 − 5) div 2 = 8, M − 5 div 2 = T + 9: its middle pixel at (L+10, T+11).
         QCOMPARE(at(image, L + 10, T + 11), ColorFromRGB(0, 128, 0));
-        QCOMPARE(at(image, L + 7 + 6, T + 8), CheckSquare);  // where the mark would be navy
+        QCOMPARE(at(image, L + 7 + 6, T + 8), CheckSquare); // where the mark would be navy
     }
 
     void disabledPictureIsGreyed()
@@ -369,7 +374,8 @@ private slots:
             if (c == 13)
                 QCOMPARE(M - c / 2 - 1, T + 4);
             canvas.DrawCaption(QStringLiteral("&Сохранить"), {L + 30, M - c / 2 - 1, R, B});
-            const int shortcutWidth = QFontMetrics(canvas.Font.Font).horizontalAdvance(QStringLiteral("Ctrl+S"));
+            const int shortcutWidth =
+                QFontMetrics(canvas.Font.Font).horizontalAdvance(QStringLiteral("Ctrl+S"));
             canvas.TextOut(R - 18 - shortcutWidth, M - c / 2 - 1, QStringLiteral("Ctrl+S"));
         });
         QCOMPARE(image, expected);
@@ -419,9 +425,10 @@ private slots:
                 canvas.BrushColor = canvas.PenColor = Gutter;
                 canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
                 canvas.BrushColor = canvas.PenColor = Shadow;
-                canvas.Rectangle(rect.Left, rect.Top, rect.Left + 1, rect.Bottom);  // left side
-                canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Top + 1);    // top side
-                canvas.Rectangle(rect.Right - 1, rect.Top, rect.Right, rect.Bottom - 1);  // right, open below
+                canvas.Rectangle(rect.Left, rect.Top, rect.Left + 1, rect.Bottom); // left side
+                canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Top + 1);   // top side
+                canvas.Rectangle(rect.Right - 1, rect.Top, rect.Right,
+                                 rect.Bottom - 1); // right, open below
             } else {
                 canvas.BrushColor = canvas.PenColor = ButtonFace;
                 canvas.Rectangle(rect.Left, rect.Top, rect.Right, rect.Bottom);
@@ -451,7 +458,8 @@ private slots:
         QTest::newRow("separator") << "separator" << 0 << false;
         QTest::newRow("checked, square and mark") << "checked" << 0 << false;
         QTest::newRow("checked selected, hot mark") << "checked" << int(odSelected) << false;
-        QTest::newRow("checked disabled selected") << "checked disabled" << int(odSelected) << false;
+        QTest::newRow("checked disabled selected")
+            << "checked disabled" << int(odSelected) << false;
         QTest::newRow("radio") << "radio" << 0 << false;
         QTest::newRow("menu bar, hot") << "plain" << int(odHotLight) << true;
         QTest::newRow("menu bar, open") << "drop-down" << int(odSelected) << true;
@@ -471,7 +479,8 @@ private slots:
         } else {
             item = addItem(QString());
             item->setSeparator(kind == QLatin1String("separator"));
-            item->setCheckable(kind.startsWith(QLatin1String("checked")) || kind == QLatin1String("radio"));
+            item->setCheckable(kind.startsWith(QLatin1String("checked"))
+                               || kind == QLatin1String("radio"));
             item->setChecked(item->isCheckable());
             item->setEnabled(!kind.contains(QLatin1String("disabled")));
             if (kind == QLatin1String("radio")) {
@@ -492,8 +501,12 @@ private slots:
             for (int x = 0; x < one.width(); ++x) {
                 for (const QPoint device : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y + 1)}) {
                     if (two.pixel(device) != one.pixel(x, y))
-                        QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) differs from pixel (%3, %4)")
-                                             .arg(device.x()).arg(device.y()).arg(x).arg(y)));
+                        QFAIL(qPrintable(
+                            QStringLiteral("device pixel (%1, %2) differs from pixel (%3, %4)")
+                                .arg(device.x())
+                                .arg(device.y())
+                                .arg(x)
+                                .arg(y)));
                 }
             }
         }
@@ -506,7 +519,8 @@ private slots:
         for (int y = 0; y < oneAndHalf.height(); ++y) {
             for (int x = 0; x < oneAndHalf.width(); ++x) {
                 if (!colours.contains(oneAndHalf.pixel(x, y)))
-                    QFAIL(qPrintable(QStringLiteral("blended device pixel (%1, %2) at 150 %").arg(x).arg(y)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("blended device pixel (%1, %2) at 150 %").arg(x).arg(y)));
             }
         }
     }
@@ -525,16 +539,21 @@ private slots:
         QFETCH(qreal, scale);
         QFETCH(QRgb, colour);
         QIcon icon;
-        for (const auto &[side, fill] : {std::pair{16, qRgb(255, 0, 0)}, std::pair{32, qRgb(0, 0, 255)}}) {
+        for (const auto &[side, fill] :
+             {std::pair{16, qRgb(255, 0, 0)}, std::pair{32, qRgb(0, 0, 255)}}) {
             QImage form(side, side, QImage::Format_ARGB32);
             form.fill(fill);
-            form.setPixel(0, side - 1, qRgba(0, 0, 0, 0));  // the transparent colour
+            form.setPixel(0, side - 1, qRgba(0, 0, 0, 0)); // the transparent colour
             icon.addPixmap(QPixmap::fromImage(form));
         }
         QAction *item = addItem(QString());
         item->setIcon(icon);
-        const QImage image = paint(ImageSize, [&](TCanvas &canvas) { drawer->DrawPopupItem(item, canvas, 0, {L, T, R, B}); },
-                                   scale);
+        const QImage image = paint(
+            ImageSize,
+            [&](TCanvas &canvas) {
+                drawer->DrawPopupItem(item, canvas, 0, {L, T, R, B});
+            },
+            scale);
         // The picture covers (L+3, T+3) to (L+18, T+18), every device pixel of it but its
         // transparent bottom-left corner.
         const int first = qRound((L + 3) * scale);

@@ -1,11 +1,10 @@
 // The main window's menu renderer ItemDrawerMain: its settings, and the main menu hooked by
 // FormCreate as the window is created.
 
-#include "support/MainWindowFixture.h"
-
-#include "platform/app/Forms.h"
 #include "menus/ItemDrawer.h"
 #include "menus/OwnerDrawMenu.h"
+#include "platform/app/Forms.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,9 +3,8 @@
 // main), and again after the renderer's font or the system menu font changes. Each caption's
 // ink is read from the bar's picture in the normal, hot and open looks.
 
-#include "support/MainWindowFixture.h"
-
 #include "menus/ItemDrawer.h"
+#include "support/MainWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -88,11 +87,13 @@ private slots:
     {
         QTest::addColumn<QString>("fontSetting");
         QTest::addColumn<int>("look");
-        const QStringList settings{QStringLiteral("start-up"), QStringLiteral("renderer font 17 px"),
+        const QStringList settings{QStringLiteral("start-up"),
+                                   QStringLiteral("renderer font 17 px"),
                                    QStringLiteral("renderer font 8 px"),
                                    QStringLiteral("system menu font 15 px")};
-        const std::pair<const char *, Look> looks[] = {
-            {"normal", Look::Normal}, {"hot", Look::Hot}, {"open", Look::Open}};
+        const std::pair<const char *, Look> looks[] = {{"normal", Look::Normal},
+                                                       {"hot", Look::Hot},
+                                                       {"open", Look::Open}};
         for (const QString &setting : settings) {
             for (const auto &[name, look] : looks)
                 QTest::addRow("%s, %s", qPrintable(setting), name) << setting << int(look);
@@ -124,9 +125,10 @@ private slots:
             const QImage picture = pictureInLook(bar, item, Look(look));
             const QRect rect = bar->actionGeometry(item);
             const QRect ink = inkOf(picture, rect, Look(look));
-            const QByteArray where = item->text().toUtf8() + " in " + QByteArray::number(rect.width())
-                                     + " px: ink " + QByteArray::number(ink.left() - rect.left())
-                                     + ".." + QByteArray::number(ink.right() - rect.left());
+            const QByteArray where = item->text().toUtf8() + " in "
+                                     + QByteArray::number(rect.width()) + " px: ink "
+                                     + QByteArray::number(ink.left() - rect.left()) + ".."
+                                     + QByteArray::number(ink.right() - rect.left());
             QVERIFY2(ink.width() > rect.width() / 3, where);
             const int leftGap = ink.left() - rect.left();
             const int rightGap = rect.right() - ink.right();

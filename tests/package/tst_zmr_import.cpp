@@ -84,9 +84,9 @@ void TestPatchImport::entryAndBlockComeFromThePatch_data()
     QTest::addColumn<quint32>("pitData");
     QTest::addColumn<QByteArray>("data");
 
-    const QByteArray example =
-        QByteArray(16, '\0') + QByteArray::fromHex("0500") + QByteArray(2, '\0')
-        + QByteArray::fromHex("01000200") + QByteArray(8, '\0') + patternData(300, 3);
+    const QByteArray example = QByteArray(16, '\0') + QByteArray::fromHex("0500")
+                               + QByteArray(2, '\0') + QByteArray::fromHex("01000200")
+                               + QByteArray(8, '\0') + patternData(300, 3);
     const QByteArray headerOnly = patchBytes(0xFFFF, 0xFFFFFFFF, {}, '\xEE');
     const QByteArray oneByte = patchBytes(0, 0, QByteArray(1, '\x00'));
     const QByteArray large = patchBytes(0x8000, 0x80000001, patternData(3 * 1024 * 1024 + 7, 4));
@@ -279,7 +279,7 @@ void TestPatchImport::patchFromAPipeIsImported()
 
 void TestPatchImport::sourceThatCannotTellItsLength_data()
 {
-    QTest::addColumn<QString>("source");  // a device, or "fifo:" and the bytes fed into it
+    QTest::addColumn<QString>("source"); // a device, or "fifo:" and the bytes fed into it
     QTest::addColumn<QByteArray>("fed");
     QTest::addColumn<QByteArray>("expectedType");
 
@@ -290,7 +290,8 @@ void TestPatchImport::sourceThatCannotTellItsLength_data()
     QTest::newRow("pipe of a header alone")
         << QStringLiteral("fifo") << patchBytes(3, 4, {}) << QByteArray("nothing raised");
     QTest::newRow("pipe that ends inside the data")
-        << QStringLiteral("fifo") << patchBytes(5, 6, patternData(70000)) << QByteArray("nothing raised");
+        << QStringLiteral("fifo") << patchBytes(5, 6, patternData(70000))
+        << QByteArray("nothing raised");
 }
 
 // A pipe or a device is read to its end. (One that never ends is cut off once its data passes

@@ -2,8 +2,8 @@
 // error, the package error's message, the refused reader, the activity word codec and the
 // half exchange, and where each data block will stand in the file.
 
-#include "support/PatchFixtures.h"
 #include "package/ZMR.h"
+#include "support/PatchFixtures.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,8 +21,8 @@ const QString NotImplementedText = QStringLiteral("Метод не реализ�
 void fillPackage(TGraphicPack &pack, int count)
 {
     for (int i = 0; i < count; ++i)
-        importPatch(pack,
-                    patchBytes(quint16(100 + i), quint32(0x1000 + i), patternData(10 * (i + 1), i)));
+        importPatch(pack, patchBytes(quint16(100 + i), quint32(0x1000 + i),
+                                     patternData(10 * (i + 1), i)));
 }
 
 TProfileFlags flagsFromBits(quint8 bits)
@@ -141,7 +141,7 @@ void TestPackageModel::getItemReturnsWhatSetItemStored()
     TPictureEntry given{};
     pack.GetItem(1, given);
     given.PicNo = 0xFFFF;
-    given.Activity = 0x7F00;   // bits 8 to 14 are stored as given
+    given.Activity = 0x7F00; // bits 8 to 14 are stored as given
     given.PitData = 0xCAFEBABE;
     given.Offset = 0x12345678;
     pack.SetItem(1, given);
@@ -173,11 +173,13 @@ void TestPackageModel::packageErrorMessageIsPrefixCarriageReturnAndText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("expectedUtf8");
 
-    QTest::newRow("latin") << QStringLiteral("abc") << QByteArray("TGraphicPack:\x0D" "abc");
+    QTest::newRow("latin") << QStringLiteral("abc")
+                           << QByteArray("TGraphicPack:\x0D"
+                                         "abc");
     QTest::newRow("empty") << QString() << QByteArray("TGraphicPack:\x0D");
-    QTest::newRow("cyrillic")
-        << QStringLiteral("Несовпадение количества элементов!!!")
-        << QByteArray("TGraphicPack:\x0D" "Несовпадение количества элементов!!!");
+    QTest::newRow("cyrillic") << QStringLiteral("Несовпадение количества элементов!!!")
+                              << QByteArray("TGraphicPack:\x0D"
+                                            "Несовпадение количества элементов!!!");
 }
 
 void TestPackageModel::packageErrorMessageIsPrefixCarriageReturnAndText()
@@ -237,7 +239,7 @@ void TestPackageModel::loadFromFileIsNeverImplemented()
 void TestPackageModel::encodeActivity_data()
 {
     QTest::addColumn<bool>("global");
-    QTest::addColumn<quint8>("profileBits");  // bit i = profile i + 1
+    QTest::addColumn<quint8>("profileBits"); // bit i = profile i + 1
     QTest::addColumn<quint16>("expected");
 
     QTest::newRow("imported picture") << true << quint8(0x7F) << quint16(0x807F);
@@ -313,7 +315,7 @@ void TestPackageModel::swapHalves()
 void TestPackageModel::dataOffsets_data()
 {
     QTest::addColumn<QList<int>>("sizes");
-    QTest::addColumn<QList<quint32>>("expectedOffsets");  // indexes 0 .. count
+    QTest::addColumn<QList<quint32>>("expectedOffsets"); // indexes 0 .. count
 
     QTest::newRow("no pictures") << QList<int>{} << QList<quint32>{32};
     QTest::newRow("one picture") << QList<int>{300} << QList<quint32>{48, 348};
@@ -340,11 +342,11 @@ void TestPackageModel::dataOffsetCountsTheTableByHeaderCountModulo32Bits()
     importPatch(pack, patchBytes(1, 2, patternData(100)));
     importPatch(pack, patchBytes(1, 2, patternData(50)));
 
-    pack.Header.Count = 0x10000000;  // a table of 2^32 bytes wraps to nothing
+    pack.Header.Count = 0x10000000; // a table of 2^32 bytes wraps to nothing
     QCOMPARE(pack.GetDataOffset(0), 32u);
     QCOMPARE(pack.GetDataOffset(2), 182u);
 
-    pack.Header.Count = 0x0FFFFFFF;  // 2^32 − 16 + 32 wraps to 16
+    pack.Header.Count = 0x0FFFFFFF; // 2^32 − 16 + 32 wraps to 16
     QCOMPARE(pack.GetDataOffset(1), 116u);
 }
 
@@ -358,7 +360,8 @@ void TestPackageModel::authorBlockAndText_data()
     QTest::newRow("empty") << QString() << QByteArray(16, '\0') << QString();
     QTest::newRow("sixteen, no terminator")
         << QStringLiteral("Korvel® ZMR File")
-        << QByteArray::fromHex("4B6F7276656CAE205A4D522046696C65") << QStringLiteral("Korvel® ZMR File");
+        << QByteArray::fromHex("4B6F7276656CAE205A4D522046696C65")
+        << QStringLiteral("Korvel® ZMR File");
     QTest::newRow("Cyrillic, one byte each")
         << QStringLiteral("Иван") << QByteArray::fromHex("C8E2E0ED").leftJustified(16, '\0')
         << QStringLiteral("Иван");

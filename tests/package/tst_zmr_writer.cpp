@@ -148,11 +148,23 @@ void TestPackageWriter::workedExampleGivesExactlyItsBytes()
     const QString target = path(QStringLiteral("example.zmr"));
     pack.SaveToFile(target);
 
-    const QByteArray records = QByteArray::fromHex(
-        "574C5453" "01" "00" "0000" "00000000" "02000000"
-        "0500" "7F80" "01000200" "40000000" "2C010000"
-        "0C00" "7F80" "03000000" "6C010000" "4D000000"
-        "4B6F7276656CAE205A4D522046696C65");
+    const QByteArray records = QByteArray::fromHex("574C5453"
+                                                   "01"
+                                                   "00"
+                                                   "0000"
+                                                   "00000000"
+                                                   "02000000"
+                                                   "0500"
+                                                   "7F80"
+                                                   "01000200"
+                                                   "40000000"
+                                                   "2C010000"
+                                                   "0C00"
+                                                   "7F80"
+                                                   "03000000"
+                                                   "6C010000"
+                                                   "4D000000"
+                                                   "4B6F7276656CAE205A4D522046696C65");
     QCOMPARE(records.size(), 64);
     const QByteArray file = readFile(target);
     QCOMPARE(file.size(), 441);
@@ -177,10 +189,9 @@ void TestPackageWriter::emptyPackageIsHeaderAndAuthorBlock()
     TGraphicPack pack;
     const QString target = path(QStringLiteral("empty.zmr"));
     pack.SaveToFile(target);
-    QCOMPARE(readFile(target).toHex(' '),
-             QByteArray::fromHex("574C5453010000000000000000000000"
-                                 "4B6F7276656CAE205A4D522046696C65")
-                 .toHex(' '));
+    QCOMPARE(readFile(target).toHex(' '), QByteArray::fromHex("574C5453010000000000000000000000"
+                                                              "4B6F7276656CAE205A4D522046696C65")
+                                              .toHex(' '));
 }
 
 void TestPackageWriter::layoutAndOffsets_data()
@@ -193,10 +204,8 @@ void TestPackageWriter::layoutAndOffsets_data()
     QTest::newRow("empty picture last") << QList<int>{5, 0} << QList<quint32>{64, 69};
     QTest::newRow("only empty pictures") << QList<int>{0, 0, 0} << QList<quint32>{80, 80, 80};
     QTest::newRow("empty picture between") << QList<int>{3, 0, 4} << QList<quint32>{80, 83, 83};
-    QTest::newRow("one byte pictures") << QList<int>{1, 1, 1, 1}
-                                       << QList<quint32>{96, 97, 98, 99};
-    QTest::newRow("a larger picture") << QList<int>{70000, 1}
-                                      << QList<quint32>{64, 70064};
+    QTest::newRow("one byte pictures") << QList<int>{1, 1, 1, 1} << QList<quint32>{96, 97, 98, 99};
+    QTest::newRow("a larger picture") << QList<int>{70000, 1} << QList<quint32>{64, 70064};
 }
 
 void TestPackageWriter::layoutAndOffsets()
@@ -243,14 +252,17 @@ void TestPackageWriter::headerAndAuthorAreWrittenAsHeld_data()
     QTest::newRow("version 255.255, 16-character author")
         << quint8(255) << quint8(255) << quint16(0) << 0u << QByteArray("0123456789ABCDEF")
         << QByteArray("574C5453FFFF000000000000");
-    QTest::newRow("version 0.0, short author")
-        << quint8(0) << quint8(0) << quint16(0x80FF) << 0u
-        << QByteArray("Ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)
-        << QByteArray("574C54530000FF8000000000");
+    QTest::newRow("version 0.0, short author") << quint8(0) << quint8(0) << quint16(0x80FF) << 0u
+                                               << QByteArray("Ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16)
+                                               << QByteArray("574C54530000FF8000000000");
     QTest::newRow("reserved word kept, cp1251 author")
         << quint8(2) << quint8(7) << quint16(0x0081) << 0xDEADBEEFu
         << QByteArray("\xC0\xE2\xF2\xEE\xF0 \xAE\0\0\0\0\0\0\0\0\0", 16)
-        << QByteArray("574C5453" "02" "07" "8100" "EFBEADDE");
+        << QByteArray("574C5453"
+                      "02"
+                      "07"
+                      "8100"
+                      "EFBEADDE");
 }
 
 void TestPackageWriter::headerAndAuthorAreWrittenAsHeld()
@@ -308,7 +320,7 @@ void TestPackageWriter::everySaveRecomputesTheOffsets()
     importPatch(pack, patchBytes(1, 1, patternData(10)));
     TPictureEntry entry{};
     pack.GetItem(0, entry);
-    QCOMPARE(entry.Offset, 0u);  // nothing has been written yet
+    QCOMPARE(entry.Offset, 0u); // nothing has been written yet
 
     pack.SaveToFile(path(QStringLiteral("one.zmr")));
     pack.GetItem(0, entry);
@@ -403,16 +415,14 @@ void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused_data()
     QTest::addColumn<QList<qint64>>("dataLengths");
     QTest::addColumn<bool>("fits");
 
-    const qint64 maxLength = 0xFFFFFFFFll;  // 4 GiB − 1
+    const qint64 maxLength = 0xFFFFFFFFll; // 4 GiB − 1
     QTest::newRow("one picture, file of 4 GiB - 1") << QList<qint64>{maxLength - 48} << true;
     QTest::newRow("one picture, file of 4 GiB") << QList<qint64>{maxLength - 47} << false;
     QTest::newRow("one picture of 4 GiB - 1") << QList<qint64>{maxLength} << false;
     QTest::newRow("two pictures, file of 4 GiB - 1")
         << QList<qint64>{0x80000000ll, maxLength - 64 - 0x80000000ll} << true;
-    QTest::newRow("two pictures of 2 GiB") << QList<qint64>{0x80000000ll, 0x80000000ll}
-                                           << false;
-    QTest::newRow("an empty picture tips it over")
-        << QList<qint64>{maxLength - 48, 0} << false;
+    QTest::newRow("two pictures of 2 GiB") << QList<qint64>{0x80000000ll, 0x80000000ll} << false;
+    QTest::newRow("an empty picture tips it over") << QList<qint64>{maxLength - 48, 0} << false;
 }
 
 void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused()
@@ -492,7 +502,7 @@ void TestPackageWriter::targetThatIsNoRegularFileIsRefused()
 void TestPackageWriter::replacedFileKeepsModeOwnerAndGroup_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("foreignOwner");  // owned by another user and group: needs root
+    QTest::addColumn<bool>("foreignOwner"); // owned by another user and group: needs root
     QTest::addColumn<bool>("throughLink");
 
     QTest::newRow("read-only 0444") << 0444 << false << false;
@@ -520,7 +530,7 @@ void TestPackageWriter::replacedFileKeepsModeOwnerAndGroup()
     const gid_t group = foreignOwner ? 23456 : getegid();
     QVERIFY(chown(name.constData(), owner, group) == 0);
     QVERIFY(chmod(name.constData(), mode_t(mode)) == 0);
-    QCOMPARE(int(statOf(file).st_mode & 07777), mode);  // the bits took before the save
+    QCOMPARE(int(statOf(file).st_mode & 07777), mode); // the bits took before the save
     QString target = file;
     if (throughLink) {
         target = path(QStringLiteral("link.zmr"));
@@ -566,8 +576,7 @@ void TestPackageWriter::newFileFollowsTheUmask()
     const bool saved = pack.SaveToFile(target);
     umask(old);
     QVERIFY(saved);
-    QCOMPARE(QString::number(statOf(target).st_mode & 07777, 8),
-             QString::number(expectedMode, 8));
+    QCOMPARE(QString::number(statOf(target).st_mode & 07777, 8), QString::number(expectedMode, 8));
 #else
     QSKIP("needs POSIX modes");
 #endif
@@ -575,7 +584,7 @@ void TestPackageWriter::newFileFollowsTheUmask()
 
 void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget_data()
 {
-    QTest::addColumn<int>("cancelAtCall");  // 0: never cancel
+    QTest::addColumn<int>("cancelAtCall"); // 0: never cancel
     QTest::addColumn<bool>("targetExists");
 
     QTest::newRow("runs to the end over an old file") << 0 << true;
@@ -632,7 +641,7 @@ void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget()
         return;
     }
     QVERIFY(!saved);
-    QCOMPARE(written.size(), cancelAtCall);  // no report after the one that cancelled
+    QCOMPARE(written.size(), cancelAtCall); // no report after the one that cancelled
     if (targetExists) {
         QVERIFY(readFile(target) == oldContent);
         QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("progress.zmr")});

@@ -9,12 +9,12 @@
 
 #include <QTest>
 
-#define ZMR_GUI_TEST_MAIN(TestClass)                                                             \
-    int main(int argc, char *argv[])                                                             \
-    {                                                                                            \
-        TApplication application(argc, argv);                                                    \
-        if (!SetUpStartUpLook())                                                                 \
-            qWarning("Qt's Russian translation is not installed");                               \
-        TestClass test;                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                  \
+#define ZMR_GUI_TEST_MAIN(TestClass) \
+    int main(int argc, char *argv[]) \
+    { \
+        TApplication application(argc, argv); \
+        if (!SetUpStartUpLook()) \
+            qWarning("Qt's Russian translation is not installed"); \
+        TestClass test; \
+        return QTest::qExec(&test, argc, argv); \
     }

@@ -4,16 +4,15 @@
 // and activated, so that the first activation runs New) with a scripted Dialogs service,
 // and tears it down again. The test program runs in the program's start-up look.
 
+#include "package/ZMR.h"
 #include "platform/app/Application.h"
 #include "platform/app/QtTranslation.h"
-#include "ui/StartUp.h"
-#include "package/ZMR.h"
-#include "ui/ZMRCreatorAbout.h"
-#include "ui/ZMRcreator_M.h"
-
 #include "support/GuiTestMain.h"
 #include "support/PatchFixtures.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/StartUp.h"
+#include "ui/ZMRCreatorAbout.h"
+#include "ui/ZMRcreator_M.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -56,7 +55,7 @@ inline TGraphicPack &pack()
 }
 
 using PackageBytes::patternData;
-using PackageBytes::writePatch;  // returns false when the file could not be written
+using PackageBytes::writePatch; // returns false when the file could not be written
 using PatchFixtures::addPicture;
 
 // Clicks row `row` of the picture list, scrolled into view first.

@@ -47,7 +47,8 @@ inline void useTestFont(TItemDrawer &drawer)
 constexpr QRgb Untouched = qRgb(1, 2, 3);
 
 // Paints into an image of `size` device-independent pixels at a device pixel ratio.
-inline QImage paint(const QSize &size, const std::function<void(TCanvas &)> &draw, qreal scale = 1.0)
+inline QImage paint(const QSize &size, const std::function<void(TCanvas &)> &draw,
+                    qreal scale = 1.0)
 {
     QImage image(size * scale, QImage::Format_ARGB32);
     image.setDevicePixelRatio(scale);

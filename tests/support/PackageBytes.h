@@ -170,7 +170,8 @@ inline QString hexText(quint32 value, int width)
 inline QString patchName(qsizetype index, qsizetype count, quint16 number)
 {
     const int width = std::max(4, int(QString::number(count).size()));
-    return QStringLiteral("%1-%2.wlt").arg(index + 1, width, 10, QLatin1Char('0'))
+    return QStringLiteral("%1-%2.wlt")
+        .arg(index + 1, width, 10, QLatin1Char('0'))
         .arg(hexText(number, 4));
 }
 

@@ -51,7 +51,7 @@ inline QByteArray recordsOf(const TGraphicPack &pack)
 {
     QByteArray state = bytesOf(pack.Header) + bytesOf(pack.Author);
     state += QByteArray::number(qulonglong(pack.Entries().size())) + '/'
-        + QByteArray::number(qulonglong(pack.Blocks().size())) + '/';
+             + QByteArray::number(qulonglong(pack.Blocks().size())) + '/';
     for (const TPictureEntry &entry : pack.Entries())
         state += bytesOf(entry);
     for (const QByteArray &block : pack.Blocks())
@@ -106,11 +106,9 @@ class VirtualPatchDevice : public QIODevice
 {
 public:
     VirtualPatchDevice(QByteArray header, qint64 claimedSize, qint64 deliverable = -1)
-        : FHeader(std::move(header)),
-          FClaimedSize(claimedSize),
+        : FHeader(std::move(header)), FClaimedSize(claimedSize),
           FDeliverable(deliverable < 0 ? claimedSize : deliverable)
-    {
-    }
+    {}
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return FClaimedSize; }

@@ -70,8 +70,9 @@ inline QString makeNode(Kind kind, const QString &fileName)
         return QStringLiteral("the temporary folder's path is too long for a socket");
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound =
-        fd >= 0 && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const bool bound = fd >= 0
+                       && bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address)
+                              == 0;
     if (fd >= 0)
         close(fd);
     return bound ? QString() : QStringLiteral("cannot bind a Unix socket");
@@ -83,8 +84,7 @@ inline QString makeNode(Kind kind, const QString &fileName)
 class FedFifo
 {
 public:
-    FedFifo(const QString &fileName, QByteArray bytes)
-        : FFailure(makeNode(Kind::Fifo, fileName))
+    FedFifo(const QString &fileName, QByteArray bytes) : FFailure(makeNode(Kind::Fifo, fileName))
     {
         if (!FFailure.isEmpty())
             return;
@@ -114,7 +114,8 @@ private:
 // What is at the name itself, a symbolic link not followed.
 inline struct stat statOf(const QString &fileName)
 {
-    struct stat info {};
+    struct stat info
+    {};
     lstat(QFile::encodeName(fileName).constData(), &info);
     return info;
 }

@@ -21,10 +21,10 @@ namespace ZmrpackProcess {
 
 struct ChildSetup
 {
-    QString outputFile;          // standard output goes here when not empty
-    bool closedOutput = false;   // standard output is a pipe without a reader: every write fails
-    qint64 addressSpaceCap = 0;  // bytes; 0 for none
-    qint64 fileSizeCap = 0;      // bytes a written file may reach, as on a full disk; 0 for none
+    QString outputFile;         // standard output goes here when not empty
+    bool closedOutput = false;  // standard output is a pipe without a reader: every write fails
+    qint64 addressSpaceCap = 0; // bytes; 0 for none
+    qint64 fileSizeCap = 0;     // bytes a written file may reach, as on a full disk; 0 for none
 };
 
 struct Run
@@ -55,7 +55,7 @@ inline void start(QProcess &process, const QString &folder, const QStringList &a
                 dup2(fd, STDOUT_FILENO);
         }
         if (setup.fileSizeCap > 0) {
-            signal(SIGXFSZ, SIG_IGN);  // a write past the cap fails with EFBIG instead
+            signal(SIGXFSZ, SIG_IGN); // a write past the cap fails with EFBIG instead
             const rlimit cap{rlim_t(setup.fileSizeCap), rlim_t(setup.fileSizeCap)};
             setrlimit(RLIMIT_FSIZE, &cap);
         }
@@ -78,16 +78,15 @@ inline void start(QProcess &process, const QString &folder, const QStringList &a
 inline Run finish(QProcess &process)
 {
     Run result;
-    result.finished =
-        process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit;
+    result.finished = process.waitForFinished(600000)
+                      && process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
 }
 
-inline Run run(const QString &folder, const QStringList &arguments,
-               const ChildSetup &setup = {})
+inline Run run(const QString &folder, const QStringList &arguments, const ChildSetup &setup = {})
 {
     QProcess process;
     start(process, folder, arguments, setup);

@@ -1,8 +1,7 @@
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/WindowShape.h"
-#include "ui/ZMRCreatorAbout.h"
-
 #include "support/GuiTestMain.h"
+#include "ui/ZMRCreatorAbout.h"
 
 #include <QFile>
 #include <QLabel>
@@ -88,6 +87,7 @@ class TestAbout : public QObject
     Q_OBJECT
 
 private slots:
+    // clang-format off
     void controls_data()
     {
         QTest::addColumn<QString>("name");
@@ -99,6 +99,7 @@ private slots:
         QTest::newRow("REInfo") << "REInfo" << "QTextEdit" << QRect(115, 45, 281, 100);
         QTest::newRow("SpdBtnOK") << "SpdBtnOK" << "QToolButton" << QRect(105, 190, 191, 36);
     }
+    // clang-format on
     void controls()
     {
         QFETCH(QString, name);
@@ -219,13 +220,16 @@ private slots:
         const QString title = QStringLiteral("Korvel® ZMR Creator версия 0.9 α");
         for (const int position : {0, int(title.size()) - 1}) {
             const QTextCharFormat format = formatAt(document, position);
-            QCOMPARE(format.fontFamilies().toStringList().value(0), QStringLiteral("Comic Sans MS"));
+            QCOMPARE(format.fontFamilies().toStringList().value(0),
+                     QStringLiteral("Comic Sans MS"));
             QCOMPARE(format.fontPointSize(), 12.0);
             QCOMPARE(format.foreground().color(), QColor(0, 128, 0));
         }
-        for (const QTextBlock &block : {document->findBlockByNumber(1), document->findBlockByNumber(2)}) {
+        for (const QTextBlock &block :
+             {document->findBlockByNumber(1), document->findBlockByNumber(2)}) {
             const QTextCharFormat format = formatAt(document, block.position());
-            QCOMPARE(format.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+            QCOMPARE(format.fontFamilies().toStringList().value(0),
+                     QStringLiteral("Times New Roman"));
             QCOMPARE(format.fontPointSize(), 12.0);
             QVERIFY(!format.hasProperty(QTextFormat::ForegroundBrush));
         }
@@ -312,8 +316,9 @@ private slots:
         QFETCH(qreal, scale);
         TFAbout box;
         const QRegion mask = box.mask();
-        const QRegion outline = mask - (mask & mask.translated(1, 0) & mask.translated(-1, 0)
-                                        & mask.translated(0, 1) & mask.translated(0, -1));
+        const QRegion outline = mask
+                                - (mask & mask.translated(1, 0) & mask.translated(-1, 0)
+                                   & mask.translated(0, 1) & mask.translated(0, -1));
         QImage image(QSize(404, 231) * scale, QImage::Format_RGB32);
         image.setDevicePixelRatio(scale);
         image.fill(Qt::magenta);
@@ -330,7 +335,9 @@ private slots:
                 if (outline.contains(logical))
                     QVERIFY2(colour == QColor(Qt::black),
                              qPrintable(QStringLiteral("outline at device pixel (%1, %2) is %3")
-                                            .arg(x).arg(y).arg(colour.name())));
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(colour.name())));
             }
         }
     }
@@ -342,7 +349,8 @@ private slots:
         QTest::newRow("X11") << "xcb" << WindowShape::Method::Mask;
         QTest::newRow("offscreen") << "offscreen" << WindowShape::Method::Mask;
         QTest::newRow("Wayland") << "wayland" << WindowShape::Method::TranslucentBackground;
-        QTest::newRow("Wayland with EGL") << "wayland-egl" << WindowShape::Method::TranslucentBackground;
+        QTest::newRow("Wayland with EGL")
+            << "wayland-egl" << WindowShape::Method::TranslucentBackground;
         QTest::newRow("Wayland, X compositing")
             << "wayland-xcomposite-glx" << WindowShape::Method::TranslucentBackground;
     }
@@ -386,7 +394,9 @@ private slots:
                 const QPoint logical(logicalPixel(x, scale), logicalPixel(y, scale));
                 const QColor colour = shown.pixelColor(x, y);
                 const QString where = QStringLiteral("device pixel (%1, %2) is %3, %4 expected")
-                                          .arg(x).arg(y).arg(colour.name(QColor::HexArgb));
+                                          .arg(x)
+                                          .arg(y)
+                                          .arg(colour.name(QColor::HexArgb));
                 if (!body.contains(logical)) {
                     QVERIFY2(colour == Beneath, qPrintable(where.arg(Beneath.name())));
                 } else {
@@ -442,7 +452,8 @@ private slots:
         const QPoint centred(103, 174);
         QTest::newRow("window system moves it") << Disturbance::WindowSystemMovesIt << centred;
         QTest::newRow("owner's frame changes") << Disturbance::OwnerMoves << QPoint(303, 94);
-        QTest::newRow("moved after a press") << Disturbance::PressThenWindowSystemMovesIt << QPoint(7, 9);
+        QTest::newRow("moved after a press")
+            << Disturbance::PressThenWindowSystemMovesIt << QPoint(7, 9);
         QTest::newRow("moved after a pointer move")
             << Disturbance::PointerMoveThenWindowSystemMovesIt << QPoint(7, 9);
         QTest::newRow("window system insists") << Disturbance::WindowSystemInsists << QPoint(7, 9);

@@ -2,8 +2,8 @@
 // own accessible name, read through Qt's accessibility interfaces as the accessibility bus
 // reads them.
 
-#include "ui/AccStatus.h"
 #include "support/MainWindowFixture.h"
+#include "ui/AccStatus.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -45,7 +45,8 @@ QString describe(QAccessibleInterface *accessible)
 {
     const QObject *object = accessible->object();
     return QStringLiteral("%1 (role %2)")
-        .arg(object ? object->objectName() + QLatin1Char(' ') + QString::fromLatin1(object->metaObject()->className())
+        .arg(object ? object->objectName() + QLatin1Char(' ')
+                          + QString::fromLatin1(object->metaObject()->className())
                     : accessible->text(QAccessible::Name))
         .arg(int(accessible->role()));
 }
@@ -60,13 +61,15 @@ void checkNamesUnder(QAccessibleInterface *accessible, const QString &enclosingG
     // A status bar's name is the message it shows, empty when it shows none; its description
     // says what it is.
     if (accessible->role() == QAccessible::StatusBar)
-        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(describe(accessible)));
+        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(),
+                 qPrintable(describe(accessible)));
     else if (!isDecoration(accessible->role()))
         QVERIFY2(!name.trimmed().isEmpty(), qPrintable(describe(accessible)));
     QString groupName = enclosingGroupName;
     if (accessible->role() == QAccessible::Grouping) {
         QVERIFY2(name != enclosingGroupName,
-                 qPrintable(describe(accessible) + QStringLiteral(" is named after its enclosing group")));
+                 qPrintable(describe(accessible)
+                            + QStringLiteral(" is named after its enclosing group")));
         groupName = name;
     }
     for (int i = 0; i < accessible->childCount(); ++i)

@@ -2,8 +2,8 @@
 // the About box and of the status bar fits, in its own font, into the room its control gives
 // it, in the program's start-up look. CTest runs this program at 100 % and at 200 %.
 
-#include "ui/AccStatus.h"
 #include "support/MainWindowFixture.h"
+#include "ui/AccStatus.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -29,8 +29,8 @@ struct Caption
 {
     QString text;
     QFont font;
-    int left = 0;   // where the room begins
-    int right = 0;  // the room's last pixel column
+    int left = 0;  // where the room begins
+    int right = 0; // the room's last pixel column
 };
 
 int advance(const Caption &caption)
@@ -63,8 +63,8 @@ Caption checkBoxText(const QCheckBox *box)
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();
-    const QRect room =
-        box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box) & box->rect();
+    const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box)
+                       & box->rect();
     return {box->text(), box->font(), room.left(), room.right()};
 }
 
@@ -93,7 +93,9 @@ Caption lineEditText(const QLineEdit *edit, const QString &text)
 {
     QStyleOptionFrame option;
     option.initFrom(edit);
-    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
     QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
     const QMargins margins = edit->textMargins();
     // QLineEdit keeps 2 pixels on either side of its text.
@@ -116,7 +118,8 @@ Caption toolButtonText(const QToolButton *button)
     option.initFrom(button);
     const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
     // The picture with 4 pixels after it, then the text.
-    const QRect room = button->rect().adjusted(frame + button->iconSize().width() + 4, 0, -frame, 0);
+    const QRect room = button->rect().adjusted(frame + button->iconSize().width() + 4, 0, -frame,
+                                               0);
     return {button->text(), button->font(), room.left(), room.right()};
 }
 
@@ -142,13 +145,15 @@ private slots:
     void panelInPackageMode()
     {
         verifyFits(groupBoxTitle(FMain->GrpBoxProps), QStringLiteral("GrpBoxProps"));
-        verifyFits(groupBoxTitle(FMain->GrpBoxPackCopyright), QStringLiteral("GrpBoxPackCopyright"));
+        verifyFits(groupBoxTitle(FMain->GrpBoxPackCopyright),
+                   QStringLiteral("GrpBoxPackCopyright"));
         verifyFits(groupBoxTitle(FMain->GrpBoxVer), QStringLiteral("GrpBoxVer"));
         // The design text fills all 16 places of the author.
         verifyFits(lineEditText(FMain->EditCopyright, FMain->EditCopyright->text()),
                    QStringLiteral("EditCopyright"));
         for (QSpinBox *spin : {FMain->SpEditVerMaj, FMain->SpEditVerMin})
-            verifyFits(lineEditText(spin->findChild<QLineEdit *>(), QStringLiteral("255")), spin->objectName());
+            verifyFits(lineEditText(spin->findChild<QLineEdit *>(), QStringLiteral("255")),
+                       spin->objectName());
         verifyFits(labelText(FMain->LblVerDot), QStringLiteral("LblVerDot"));
         verifyActivitySection();
     }
@@ -159,7 +164,8 @@ private slots:
         verifyFits(groupBoxTitle(FMain->GrpBoxProps), QStringLiteral("GrpBoxProps"));
         verifyFits(groupBoxTitle(FMain->GrpBoxPicProps), QStringLiteral("GrpBoxPicProps"));
         verifyFits(labelText(FMain->StaticTextBucks), QStringLiteral("StaticTextBucks"));
-        verifyFits(lineEditText(FMain->EdPicNo, QStringLiteral("65535")), QStringLiteral("EdPicNo"));
+        verifyFits(lineEditText(FMain->EdPicNo, QStringLiteral("65535")),
+                   QStringLiteral("EdPicNo"));
         verifyActivitySection();
     }
 
@@ -211,7 +217,8 @@ private:
         verifyFits(labelText(FMain->LblActive), QStringLiteral("LblActive"));
         verifyFits(checkBoxText(FMain->ChkBoxActiveGlobal), QStringLiteral("ChkBoxActiveGlobal"));
         for (int row = 0; row < FMain->ChkLstBoxProfiles->count(); ++row)
-            verifyFits(listItemText(FMain->ChkLstBoxProfiles, row), QStringLiteral("ChkLstBoxProfiles"));
+            verifyFits(listItemText(FMain->ChkLstBoxProfiles, row),
+                       QStringLiteral("ChkLstBoxProfiles"));
     }
 };
 

@@ -19,7 +19,6 @@
 #include <QUrl>
 
 #include <cerrno>
-
 #include <fcntl.h>
 
 using namespace MainWindowFixture;
@@ -47,7 +46,8 @@ QWidget *dropTarget(const QString &name)
 
 // Drags `data` over `target` and drops it there, as Qt delivers a drag from another program.
 // Returns whether the drag was taken (the cursor shows that a drop is possible).
-bool dragAndDrop(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
+bool dragAndDrop(QWidget *target, QMimeData *data,
+                 Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
 {
     const QPointF at = QRectF(target->rect()).center();
     QDragEnterEvent enter(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
@@ -56,7 +56,7 @@ bool dragAndDrop(QWidget *target, QMimeData *data, Qt::DropActions actions = Qt:
     QApplication::sendEvent(target, &move);
     QDropEvent drop(at, actions, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    QCoreApplication::processEvents();  // the files are taken once the drop has finished
+    QCoreApplication::processEvents(); // the files are taken once the drop has finished
     const bool taken = enter.isAccepted() && move.isAccepted() && drop.isAccepted();
     if (taken && drop.dropAction() != Qt::CopyAction)
         qWarning("a drop taken as other than a copy");
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 3);
         QVERIFY(doc().modified());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
-        QCOMPARE(FMain->EditCopyright->text(), author);  // not taken as text
+        QCOMPARE(FMain->EditCopyright->text(), author); // not taken as text
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 
@@ -128,7 +128,8 @@ private slots:
         const QUrl remote(QStringLiteral("https://example.org/a.wlt"));
         QTest::newRow("text only") << QList<QUrl>{} << "/tmp/a.wlt" << int(Qt::CopyAction);
         QTest::newRow("remote file") << QList<QUrl>{remote} << "" << int(Qt::CopyAction);
-        QTest::newRow("local and remote") << QList<QUrl>{local, remote} << "" << int(Qt::CopyAction);
+        QTest::newRow("local and remote")
+            << QList<QUrl>{local, remote} << "" << int(Qt::CopyAction);
         QTest::newRow("move only") << QList<QUrl>{local} << "" << int(Qt::MoveAction);
     }
     void dragsThatAreRefused()
@@ -191,9 +192,11 @@ private slots:
         QVERIFY(doc().modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         // A folder is named by the system's reason; for a FIFO or a device there is none.
-        const QString reason = special == QLatin1String("folder") ? QLatin1Char('\n') + SystemErrorText(EISDIR)
-                                                                  : QString();
-        QCOMPARE(FDialogs->messageBoxes.first().text, QStringLiteral("Cannot open file %1.").arg(name) + reason);
+        const QString reason = special == QLatin1String("folder")
+                                   ? QLatin1Char('\n') + SystemErrorText(EISDIR)
+                                   : QString();
+        QCOMPARE(FDialogs->messageBoxes.first().text,
+                 QStringLiteral("Cannot open file %1.").arg(name) + reason);
     }
 
     // A name whose bytes are not UTF-8 reaches the program with U+FFFD in their place; the
@@ -215,7 +218,8 @@ private slots:
         QCOMPARE(pack().Header.Count, 0u);
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         const QString text = FDialogs->messageBoxes.first().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8"))
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "Имя файла нельзя представить: в нём есть байты не в кодировке UTF-8"))
                      && text.endsWith(QLatin1Char('\n') + name + QLatin1Char('.')),
                  qPrintable(text));
     }

@@ -15,7 +15,8 @@
 
 namespace {
 
-struct ExpectedPicture {
+struct ExpectedPicture
+{
     const char *name;
     QSize size;
 };
@@ -23,18 +24,29 @@ struct ExpectedPicture {
 // Command pictures, row and window icons and the check-all glyphs are 16 × 16;
 // the About box takes a 100 × 100 logo and a 32 × 32 button glyph.
 const ExpectedPicture kPictures[] = {
-    {"ANew", {16, 16}},          {"AFileOpen", {16, 16}},        {"ASave", {16, 16}},
-    {"AFileSaveAs", {16, 16}},   {"AFileExit", {16, 16}},        {"AHelpContents", {16, 16}},
-    {"AAddFile", {16, 16}},      {"ARemFile", {16, 16}},         {"AAbout", {16, 16}},
-    {"PictureRow", {16, 16}},    {"WindowIcon", {16, 16}},       {"CheckAll", {16, 16}},
-    {"CheckAllDisabled", {16, 16}}, {"Logo", {100, 100}},        {"OkGlyph", {32, 32}},
+    {"ANew", {16, 16}},
+    {"AFileOpen", {16, 16}},
+    {"ASave", {16, 16}},
+    {"AFileSaveAs", {16, 16}},
+    {"AFileExit", {16, 16}},
+    {"AHelpContents", {16, 16}},
+    {"AAddFile", {16, 16}},
+    {"ARemFile", {16, 16}},
+    {"AAbout", {16, 16}},
+    {"PictureRow", {16, 16}},
+    {"WindowIcon", {16, 16}},
+    {"CheckAll", {16, 16}},
+    {"CheckAllDisabled", {16, 16}},
+    {"Logo", {100, 100}},
+    {"OkGlyph", {32, 32}},
 };
 
 const QList<double> kScales = {1, 1.25, 1.5, 1.75, 2, 2.5, 3};
 // The window icon goes to the window system in the sizes task lists and title bars pick from.
 const QList<double> kWindowIconScales = {1, 2, 4, 8};
 // The check-all glyphs show at 10 × 10 in their button: that size at each scale as well.
-const QList<double> kCheckAllScales = kScales + QList<double>{0.625, 0.8125, 0.9375, 1.125, 1.5625, 1.875};
+const QList<double> kCheckAllScales = kScales
+                                      + QList<double>{0.625, 0.8125, 0.9375, 1.125, 1.5625, 1.875};
 
 QString sourcePath(const char *name)
 {
@@ -72,7 +84,8 @@ int countVisiblePixels(const QImage &image)
 
 } // namespace
 
-class TestIcons : public QObject {
+class TestIcons : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -114,7 +127,8 @@ void TestIcons::sourceDrawsAtItsSize()
 // A new SVG file must be named in the build's picture list (and here) to reach the program.
 void TestIcons::sourcesAreExactlyTheListedPictures()
 {
-    QStringList sources = QDir(QStringLiteral(ZMR_ICONS_DIR)).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    QStringList sources =
+        QDir(QStringLiteral(ZMR_ICONS_DIR)).entryList({QStringLiteral("*.svg")}, QDir::Files);
     sources.sort();
     QStringList listed;
     for (const ExpectedPicture &picture : kPictures)
@@ -130,7 +144,7 @@ void TestIcons::embeddedPictureHasEveryScale_data()
     QTest::addColumn<QList<double>>("scales");
     for (const ExpectedPicture &picture : kPictures) {
         const QByteArray name(picture.name);
-        const QList<double> &scales = name == "WindowIcon"           ? kWindowIconScales
+        const QList<double> &scales = name == "WindowIcon"          ? kWindowIconScales
                                       : name.startsWith("CheckAll") ? kCheckAllScales
                                                                     : kScales;
         QTest::newRow(picture.name) << QString::fromLatin1(picture.name) << picture.size << scales;
@@ -157,8 +171,10 @@ void TestIcons::embeddedPictureHasEveryScale()
     for (const QSize &drawn : expectedSizes) {
         const QImage embedded = asImage(icon.pixmap(drawn, 1.0));
         QCOMPARE(embedded.size(), drawn);
-        QVERIFY2(embedded == render(source, drawn),
-                 qPrintable(QStringLiteral("%1 at %2 × %3").arg(name).arg(drawn.width()).arg(drawn.height())));
+        QVERIFY2(
+            embedded == render(source, drawn),
+            qPrintable(
+                QStringLiteral("%1 at %2 × %3").arg(name).arg(drawn.width()).arg(drawn.height())));
     }
 }
 
@@ -190,10 +206,12 @@ void TestIcons::iconPicksTheSizeOfTheScreenScale()
 // copy of the normal one; it must carry no colour.
 void TestIcons::disabledLookIsItsOwnGreyPicture()
 {
-    const QIcon icon = Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled"));
+    const QIcon icon = Pictures::Icon(QStringLiteral("CheckAll"),
+                                      QStringLiteral("CheckAllDisabled"));
     const QImage disabled = asImage(icon.pixmap(QSize(16, 16), 1.0, QIcon::Disabled));
     QVERIFY(disabled == render(sourcePath("CheckAllDisabled"), QSize(16, 16)));
-    QVERIFY(asImage(icon.pixmap(QSize(16, 16), 1.0, QIcon::Normal)) == render(sourcePath("CheckAll"), QSize(16, 16)));
+    QVERIFY(asImage(icon.pixmap(QSize(16, 16), 1.0, QIcon::Normal))
+            == render(sourcePath("CheckAll"), QSize(16, 16)));
     for (int y = 0; y < disabled.height(); ++y)
         for (int x = 0; x < disabled.width(); ++x) {
             const QColor colour = QColor::fromRgba(disabled.pixel(x, y));
@@ -206,7 +224,8 @@ void TestIcons::disabledLookIsItsOwnGreyPicture()
 void TestIcons::unknownPictureIsNull()
 {
     QVERIFY(Pictures::Icon(QStringLiteral("NoSuchPicture")).isNull());
-    QVERIFY(Pictures::Icon(QStringLiteral("NoSuchPicture"), QStringLiteral("CheckAllDisabled")).isNull());
+    QVERIFY(Pictures::Icon(QStringLiteral("NoSuchPicture"), QStringLiteral("CheckAllDisabled"))
+                .isNull());
 }
 
 QTEST_MAIN(TestIcons)

@@ -22,7 +22,8 @@ QString deepFolder(const QString &root)
 {
     QString folder = root;
     for (int level = 0; level < 6; ++level)
-        folder += QStringLiteral("/папка-с-длинным-именем-%1-").arg(level) + QString(24, QLatin1Char('x'));
+        folder += QStringLiteral("/папка-с-длинным-именем-%1-").arg(level)
+                  + QString(24, QLatin1Char('x'));
     return QDir().mkpath(folder) ? folder : QString();
 }
 

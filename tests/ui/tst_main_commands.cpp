@@ -2,8 +2,8 @@
 // dialogs, what they write and import, how they fail, and their shortcuts.
 
 #include "platform/core/Exceptions.h"
-#include "support/MainWindowFixture.h"
 #include "platform/core/StringTable.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -54,7 +54,6 @@ void typeFileName(QFileDialog *dialog, const QString &name)
     QVERIFY(edit);
     edit->setText(name);
     QTest::keyClick(edit, Qt::Key_Return);
-
 }
 
 } // namespace
@@ -66,6 +65,7 @@ class TestMainCommands : public MainWindowTest
 private slots:
     // Each file command shows its dialog with its own settings; the dialog is handed the name
     // accepted last (none at first), and a cancel leaves that name as it was.
+    // clang-format off
     void fileDialogsKeepTheirSettingsAndLastName_data()
     {
         QTest::addColumn<int>("key");
@@ -88,6 +88,7 @@ private slots:
                                      << int(FileDialogSettings::Mode::OpenMany) << "wlt"
                                      << QStringList{"b.wlt", "a.wlt"};
     }
+    // clang-format on
     void fileDialogsKeepTheirSettingsAndLastName()
     {
         QFETCH(int, key);
@@ -105,14 +106,16 @@ private slots:
         }
         FDialogs->fileAnswers = {paths, {}, {}};
         for (int run = 0; run < 3; ++run)
-            QTest::keyClick(FMain->ListViewItemList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QTest::keyClick(FMain->ListViewItemList, Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(FDialogs->fileDialogs.size(), 3);
         for (const FileDialogSettings &dialog : FDialogs->fileDialogs) {
             QCOMPARE(dialog.title, title);
             QCOMPARE(dialog.filter, filter);
             QCOMPARE(int(dialog.mode), mode);
-            QCOMPARE(QString(dialog.defaultExtension).remove(QStringLiteral("*.")), defaultExtension);
+            QCOMPARE(QString(dialog.defaultExtension).remove(QStringLiteral("*.")),
+                     defaultExtension);
         }
         QCOMPARE(FDialogs->fileDialogs.at(0).lastFileName, QString());
         QCOMPARE(FDialogs->fileDialogs.at(1).lastFileName, paths.first());
@@ -207,12 +210,11 @@ private slots:
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_F12);
 
-        const QByteArray expected =
-            QByteArray::fromHex("574C5453 01000000 00000000 02000000"
-                                "05007F80 01000200 40000000 2C010000"
-                                "0C007F80 03000000 6C010000 4D000000"
-                                "4B6F7276 656CAE20 5A4D5220 46696C65")
-            + data0 + data1;
+        const QByteArray expected = QByteArray::fromHex("574C5453 01000000 00000000 02000000"
+                                                        "05007F80 01000200 40000000 2C010000"
+                                                        "0C007F80 03000000 6C010000 4D000000"
+                                                        "4B6F7276 656CAE20 5A4D5220 46696C65")
+                                    + data0 + data1;
         QCOMPARE(readAll(target), expected);
         QCOMPARE(doc().fileName(), target);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
@@ -235,6 +237,7 @@ private slots:
     // Add picture imports the chosen files in the dialog's order and rebuilds the list once.
     // The first file that cannot be imported ends the loop with one error box that names the
     // file: the files before it stay in the package, and the list shows them.
+    // clang-format off
     void addPictureImportsInTheDialogsOrder_data()
     {
         QTest::addColumn<QStringList>("chosen");
@@ -259,6 +262,7 @@ private slots:
                                        << QList<int>{100} << "missing.wlt"
                                        << "Cannot open file %1.\n" + SystemErrorText(ENOENT);
     }
+    // clang-format on
     void addPictureImportsInTheDialogsOrder()
     {
         QFETCH(QStringList, chosen);
@@ -378,8 +382,9 @@ private slots:
             QCOMPARE(FMain->N6->activeAction(), FMain->AHelpContents);
             QTest::keyClick(FMain->N6, Qt::Key_Return);
         } else {
-            QWidget *focus = how == QLatin1String("list") ? static_cast<QWidget *>(FMain->ListViewItemList)
-                                                          : FMain->EditCopyright;
+            QWidget *focus = how == QLatin1String("list")
+                                 ? static_cast<QWidget *>(FMain->ListViewItemList)
+                                 : FMain->EditCopyright;
             focus->setFocus();
             QTRY_VERIFY(holdsFocus(focus));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
@@ -389,8 +394,11 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         const auto help = FDialogs->messageBoxes.first();
         QCOMPARE(help.caption, QStringLiteral("Справка повесилась :-))"));
-        QCOMPARE(help.text, QStringLiteral("Файл справки отсутствует!\r"
-                                           "Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"));
+        QCOMPARE(
+            help.text,
+            QStringLiteral(
+                "Файл справки отсутствует!\r"
+                "Навряд ли я захочу его делать, так что, если очень нужен, делайте его сами ;-)"));
         QCOMPARE(help.flags, unsigned(MessageBox::MB_ICONINFORMATION | MessageBox::MB_OK));
         QVERIFY(FDialogs->fileDialogs.isEmpty());
         QCOMPARE(pack().Header.Count, 1u);
@@ -462,8 +470,9 @@ private slots:
         QCOMPARE(FMain->windowTitle(), caption);
         QVERIFY(QFileInfo(FDir->filePath(QStringLiteral("folder"))).isDir());
         QVERIFY(!QFile::exists(oldName));
-        QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{QStringLiteral("folder")});
+        QCOMPARE(
+            QDir(FDir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("folder")});
 
         // The next Save goes without a dialog to the name the document had: after a failed
         // Save As that is the old name, which can be written.
@@ -497,10 +506,10 @@ private slots:
                                 << "Добавить картинку";
         QTest::newRow("Ctrl+O") << "EditCopyright" << int(Qt::Key_O) << int(Qt::ControlModifier)
                                 << "Открыть";
-        QTest::newRow("Ctrl+A in a spin edit") << "SpEditVerMaj" << int(Qt::Key_A)
-                                               << int(Qt::ControlModifier) << "Добавить картинку";
-        QTest::newRow("Ctrl+S in a spin edit") << "SpEditVerMin" << int(Qt::Key_S)
-                                               << int(Qt::ControlModifier) << "Сохранить как...";
+        QTest::newRow("Ctrl+A in a spin edit")
+            << "SpEditVerMaj" << int(Qt::Key_A) << int(Qt::ControlModifier) << "Добавить картинку";
+        QTest::newRow("Ctrl+S in a spin edit")
+            << "SpEditVerMin" << int(Qt::Key_S) << int(Qt::ControlModifier) << "Сохранить как...";
     }
     void shortcutsShowTheDialogsFromAnEditField()
     {
@@ -518,7 +527,8 @@ private slots:
         auto *spin = qobject_cast<QSpinBox *>(focus);
         const int spinValue = spin ? spin->value() : 0;
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(FDialogs->fileDialogs.size(), 1);
         QCOMPARE(FDialogs->fileDialogs.first().title, title);
@@ -578,7 +588,6 @@ private slots:
 
         Dialogs::install(std::move(scripted));
     }
-
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainCommands)

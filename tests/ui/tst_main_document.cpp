@@ -2,11 +2,11 @@
 // application title, the unsaved-changes question, the first activation, the About box and
 // the default exception handler reached from a command.
 
-#include "platform/core/Exceptions.h"
-#include "support/MainWindowFixture.h"
 #include "menus/Canvas.h"
 #include "menus/OwnerDrawMenu.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -34,25 +34,25 @@ private slots:
         QTest::addColumn<bool>("modified");
         QTest::addColumn<QString>("caption");
 
-        QTest::newRow("new package") << "Новый пакет" << false
-                                     << "Korvel® ZMR Creator - Новый пакет";
+        QTest::newRow("new package")
+            << "Новый пакет" << false << "Korvel® ZMR Creator - Новый пакет";
         // The file-name part is what follows the last "/": ":" and "\\" are ordinary
         // characters of a Linux file name.
         QTest::newRow("path") << "/home/u/set1.zmr" << false << "Korvel® ZMR Creator - set1.zmr";
-        QTest::newRow("colon and space") << "/home/u/отчёт: v2.zmr" << false
-                                         << "Korvel® ZMR Creator - отчёт: v2.zmr";
-        QTest::newRow("backslashes") << "/tmp/a\\b\\c.zmr" << false
-                                     << "Korvel® ZMR Creator - a\\b\\c.zmr";
-        QTest::newRow("drive-like name") << "/tmp/C:set1.zmr" << false
-                                         << "Korvel® ZMR Creator - C:set1.zmr";
+        QTest::newRow("colon and space")
+            << "/home/u/отчёт: v2.zmr" << false << "Korvel® ZMR Creator - отчёт: v2.zmr";
+        QTest::newRow("backslashes")
+            << "/tmp/a\\b\\c.zmr" << false << "Korvel® ZMR Creator - a\\b\\c.zmr";
+        QTest::newRow("drive-like name")
+            << "/tmp/C:set1.zmr" << false << "Korvel® ZMR Creator - C:set1.zmr";
         QTest::newRow("spaces") << "/home/u/my pics/set 1 .zmr" << false
                                 << "Korvel® ZMR Creator - set 1 .zmr";
         QTest::newRow("ends in a separator") << "/home/u/" << false << "Korvel® ZMR Creator - ";
         QTest::newRow("empty") << "" << false << "Korvel® ZMR Creator - ";
-        QTest::newRow("modified new package") << "Новый пакет" << true
-                                              << "Korvel® ZMR Creator - Новый пакет *";
-        QTest::newRow("modified path") << "/home/u/set1.zmr" << true
-                                       << "Korvel® ZMR Creator - set1.zmr *";
+        QTest::newRow("modified new package")
+            << "Новый пакет" << true << "Korvel® ZMR Creator - Новый пакет *";
+        QTest::newRow("modified path")
+            << "/home/u/set1.zmr" << true << "Korvel® ZMR Creator - set1.zmr *";
     }
     void caption()
     {
@@ -141,8 +141,9 @@ private slots:
         QCOMPARE(pack().Header.Count, renewed ? 0u : 1u);
         QCOMPARE(doc().modified(), !renewed);
         QCOMPARE(doc().fileName(), renewed ? QStringLiteral("Новый пакет") : target);
-        QCOMPARE(FMain->windowTitle(), renewed ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
-                                               : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
+        QCOMPARE(FMain->windowTitle(), renewed
+                                           ? QStringLiteral("Korvel® ZMR Creator - Новый пакет")
+                                           : QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
     }
 
     // A save that fails under New's Yes is shown by the default exception handler, titled with
@@ -161,7 +162,8 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 2);
         const auto error = FDialogs->messageBoxes.at(1);
         QCOMPARE(error.caption, QStringLiteral("Korvel® ZMR Creator - set1.zmr *"));
-        QCOMPARE(error.text, QStringLiteral("Cannot create file %1.\n").arg(target) + SystemErrorText(ENOENT));
+        QCOMPARE(error.text,
+                 QStringLiteral("Cannot create file %1.\n").arg(target) + SystemErrorText(ENOENT));
         QCOMPARE(error.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(doc().fileName(), target);
@@ -262,7 +264,6 @@ private slots:
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
-
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainDocument)

@@ -1,12 +1,11 @@
 // The main window's frame: start-up state, command table, menu, toolbar, hints, status bar,
 // the strip, the aligned areas and the properties panel's layout.
 
-#include "ui/AccStatus.h"
 #include "support/MainWindowFixture.h"
+#include "ui/AccStatus.h"
 
 #include <QAccessible>
 #include <QAction>
-#include <QPointer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -131,8 +131,7 @@ private slots:
         QVERIFY(FMain->GrpBoxProps->isHidden());
         QCOMPARE(FMain->PanelSplitter->text(), QStringLiteral(">"));
         QTRY_COMPARE(FMain->PanelSplitter->x(), 0);
-        QCOMPARE(FMain->ListViewItemList->geometry(),
-                 QRect(12, listAtStart.top(), 249 + 141, 283));
+        QCOMPARE(FMain->ListViewItemList->geometry(), QRect(12, listAtStart.top(), 249 + 141, 283));
 
         QTest::mouseClick(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QVERIFY(FMain->GrpBoxProps->isVisible());
@@ -149,10 +148,13 @@ private slots:
         QCOMPARE(FMain->PanelSplitter->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(FMain->PanelSplitter->font().bold());
         QCOMPARE(FMain->PanelSplitter->font().pointSize(), 10);
-        QCOMPARE(FMain->PanelSplitter->toolTip(), QStringLiteral("Скрыть/показать панель параметров"));
-        QCOMPARE(FMain->PanelSplitter->statusTip(), QStringLiteral("Скрыть/показать панель параметров"));
+        QCOMPARE(FMain->PanelSplitter->toolTip(),
+                 QStringLiteral("Скрыть/показать панель параметров"));
+        QCOMPARE(FMain->PanelSplitter->statusTip(),
+                 QStringLiteral("Скрыть/показать панель параметров"));
     }
 
+    // clang-format off
     void commandTable_data()
     {
         QTest::addColumn<QString>("name");
@@ -188,6 +190,7 @@ private slots:
                                   << "Удалить картинку" << "Удалить картинку из пакета" << false
                                   << "N14";
     }
+    // clang-format on
     void commandTable()
     {
         QFETCH(QString, name);
@@ -204,7 +207,8 @@ private slots:
         QCOMPARE(action->parent(), FMain->ActnLstMain);
         QCOMPARE(action->text(), caption);
         QCOMPARE(action->property("category").toString(), category);
-        QCOMPARE(action->shortcut(), QKeySequence::fromString(shortcut, QKeySequence::PortableText));
+        QCOMPARE(action->shortcut(),
+                 QKeySequence::fromString(shortcut, QKeySequence::PortableText));
         // What the menu shows, with Qt's Russian translation loaded.
         QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), shortcut);
         QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
@@ -217,9 +221,11 @@ private slots:
 
     void commandTableOrder()
     {
-        const QList<QAction *> expected = {FMain->ANew,     FMain->AFileOpen,     FMain->ASave,
-                                           FMain->AFileSaveAs, FMain->AFileExit, FMain->AHelpContents,
-                                           FMain->AAbout,   FMain->AAddFile,      FMain->ARemFile};
+        const QList<QAction *> expected = {FMain->ANew,      FMain->AFileOpen,
+                                           FMain->ASave,     FMain->AFileSaveAs,
+                                           FMain->AFileExit, FMain->AHelpContents,
+                                           FMain->AAbout,    FMain->AAddFile,
+                                           FMain->ARemFile};
         QCOMPARE(FMain->Commands(), expected);
         QCOMPARE(FMain->ActnLstMain->objectName(), QStringLiteral("ActnLstMain"));
     }
@@ -248,6 +254,7 @@ private slots:
         QCOMPARE(FMain->N6->actions(), help);
     }
 
+    // clang-format off
     void toolBar_data()
     {
         QTest::addColumn<int>("position");
@@ -268,6 +275,7 @@ private slots:
         QTest::newRow("11") << 10 << "ToolButton10" << "" << "";
         QTest::newRow("12") << 11 << "ToolButton11" << "AFileExit" << "Выход";
     }
+    // clang-format on
     void toolBar()
     {
         QFETCH(int, position);
@@ -327,6 +335,7 @@ private slots:
     }
 
     // The highlighted menu item's long hint; a separator has none.
+    // clang-format off
     void hintsOfMenuItems_data()
     {
         QTest::addColumn<QString>("menuName");
@@ -341,6 +350,7 @@ private slots:
         QTest::newRow("О программе") << "N6" << "AAbout"
                                      << "Информация о программе, версии, разработчике и т.д.";
     }
+    // clang-format on
     void hintsOfMenuItems()
     {
         QFETCH(QString, menuName);
@@ -350,7 +360,8 @@ private slots:
         QStatusBar *statusBar = FMain->AccStatusBarMainForm;
         QMenuBar *bar = FMain->MainMenuMainForm;
         auto *menu = FMain->findChild<QMenu *>(menuName);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
         QVERIFY(QTest::qWaitForWindowExposed(menu));
         // Starts from an item with another hint, so that a change shows.
         QAction *first = menu->actions().first();
@@ -404,7 +415,8 @@ private slots:
         const QString editText = FMain->EditCopyright->text();
         QSignalSpy triggered(command(commandName), &QAction::triggered);
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
 
         QCOMPARE(triggered.size(), runs);
         QVERIFY(holdsFocus(focus));
@@ -456,7 +468,7 @@ private slots:
         stopMainWindow();
         QVERIFY(!document);
         QVERIFY(!FMain);
-        startMainWindow();  // for cleanup()
+        startMainWindow(); // for cleanup()
     }
 
     void statusBarClass()
@@ -469,6 +481,7 @@ private slots:
     }
 
     // Positions relative to the parent, as the panel's layout table gives them.
+    // clang-format off
     void panelLayout_data()
     {
         QTest::addColumn<QString>("name");
@@ -490,6 +503,7 @@ private slots:
         QTest::newRow("SpdBtnCheckAll") << "SpdBtnCheckAll" << "GrpBoxProps" << QRect(12, 160, 14, 111);
         QTest::newRow("ChkLstBoxProfiles") << "ChkLstBoxProfiles" << "GrpBoxProps" << QRect(32, 160, 88, 111);
     }
+    // clang-format on
     void panelLayout()
     {
         QFETCH(QString, name);
@@ -576,8 +590,9 @@ private slots:
     void accessibleNames()
     {
         for (QWidget *widget :
-             {static_cast<QWidget *>(FMain->ListViewItemList), static_cast<QWidget *>(FMain->EdPicNo),
-              static_cast<QWidget *>(FMain->EditCopyright), static_cast<QWidget *>(FMain->SpEditVerMaj),
+             {static_cast<QWidget *>(FMain->ListViewItemList),
+              static_cast<QWidget *>(FMain->EdPicNo), static_cast<QWidget *>(FMain->EditCopyright),
+              static_cast<QWidget *>(FMain->SpEditVerMaj),
               static_cast<QWidget *>(FMain->SpEditVerMin),
               static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
               static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
@@ -585,7 +600,8 @@ private slots:
               static_cast<QWidget *>(FMain->PanelSplitter)}) {
             QVERIFY2(!accessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
         }
-        QCOMPARE(accessibleName(FMain->PanelSplitter), QStringLiteral("Скрыть/показать панель параметров"));
+        QCOMPARE(accessibleName(FMain->PanelSplitter),
+                 QStringLiteral("Скрыть/показать панель параметров"));
         QVERIFY(accessibleName(FMain->SpEditVerMaj) != accessibleName(FMain->SpEditVerMin));
     }
 
@@ -597,7 +613,8 @@ private slots:
         QCOMPARE(FMain->AFileOpenDialog.mode, FileDialogSettings::Mode::Open);
 
         QCOMPARE(FMain->AFileSaveAsDialog.title, QStringLiteral("Сохранить как..."));
-        QCOMPARE(FMain->AFileSaveAsDialog.filter, QStringLiteral("Графические пакеты (*.zmr)|*.zmr"));
+        QCOMPARE(FMain->AFileSaveAsDialog.filter,
+                 QStringLiteral("Графические пакеты (*.zmr)|*.zmr"));
         QCOMPARE(FMain->AFileSaveAsDialog.defaultExtension, QStringLiteral("zmr"));
         QCOMPARE(FMain->AFileSaveAsDialog.mode, FileDialogSettings::Mode::Save);
 
@@ -607,7 +624,6 @@ private slots:
         QCOMPARE(FMain->AAddFileDialog.defaultExtension, QStringLiteral("wlt"));
         QCOMPARE(FMain->AAddFileDialog.mode, FileDialogSettings::Mode::OpenMany);
     }
-
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainFrame)

@@ -48,7 +48,7 @@ void runStep(const QString &step)
     } else if (words.at(0) == QLatin1String("key")) {
         const Qt::Key key = words.at(1) == QLatin1String("Down") ? Qt::Key_Down
                             : words.at(1) == QLatin1String("Up") ? Qt::Key_Up
-                                                                  : Qt::Key_Escape;
+                                                                 : Qt::Key_Escape;
         QTest::keyClick(list(), key);
     } else if (words.at(0) == QLatin1String("tab")) {
         FMain->EditCopyright->setFocus(Qt::TabFocusReason);
@@ -94,11 +94,12 @@ private slots:
 
         QHeaderView *header = view->header();
         QCOMPARE(header->count(), 3);
-        const QStringList titles = {QStringLiteral("№ картинки в PIT"), QStringLiteral("Данные PIT"),
-                                    QStringLiteral("Размер")};
+        const QStringList titles = {QStringLiteral("№ картинки в PIT"),
+                                    QStringLiteral("Данные PIT"), QStringLiteral("Размер")};
         const QList<int> widths = {105, 75, 65};
         for (int column = 0; column < 3; ++column) {
-            QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), titles.at(column));
+            QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(),
+                     titles.at(column));
             QCOMPARE(header->sectionSize(column), widths.at(column));
         }
     }
@@ -107,14 +108,15 @@ private slots:
     {
         const QAbstractItemModel *model = list()->model();
         QCOMPARE(model->rowCount(), 3);
-        const QStringList expected = {QStringLiteral("080F"), QStringLiteral("B0BA0E0F"),
-                                      QStringLiteral("273"),  QStringLiteral("0000"),
+        const QStringList expected = {QStringLiteral("080F"),     QStringLiteral("B0BA0E0F"),
+                                      QStringLiteral("273"),      QStringLiteral("0000"),
                                       QStringLiteral("00000000"), QStringLiteral("0"),
-                                      QStringLiteral("FFFF"), QStringLiteral("FFFF0000"),
+                                      QStringLiteral("FFFF"),     QStringLiteral("FFFF0000"),
                                       QStringLiteral("3")};
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column)
-                QCOMPARE(model->index(row, column).data().toString(), expected.at(row * 3 + column));
+                QCOMPARE(model->index(row, column).data().toString(),
+                         expected.at(row * 3 + column));
             QVERIFY(!model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
         }
     }
@@ -141,9 +143,8 @@ private slots:
             << QStringList{"click 1", "click 2"} << Events{"1+", "1-", "2+"} << 2;
         QTest::newRow("click the selected row again")
             << QStringList{"click 1", "click 1"} << Events{"1+"} << 1;
-        QTest::newRow("arrow keys")
-            << QStringList{"click 0", "key Down", "key Down", "key Up"}
-            << Events{"0+", "0-", "1+", "1-", "2+", "2-", "1+"} << 1;
+        QTest::newRow("arrow keys") << QStringList{"click 0", "key Down", "key Down", "key Up"}
+                                    << Events{"0+", "0-", "1+", "1-", "2+", "2-", "1+"} << 1;
         QTest::newRow("first arrow key after Tab selects the first row")
             << QStringList{"tab in", "key Down"} << Events{"0+"} << 0;
         QTest::newRow("arrow key after Esc moves on from the row left")

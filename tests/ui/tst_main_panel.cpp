@@ -3,8 +3,8 @@
 // showing the new package's values. The focus is moved as the user moves it: Tab, mouse
 // clicks, or setFocus with the Tab reason.
 
-#include "support/MainWindowFixture.h"
 #include "platform/core/StringTable.h"
+#include "support/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -65,8 +65,8 @@ bool focusTo(QWidget *widget)
 void typeText(QWidget *widget, const QString &text)
 {
     for (const char32_t character : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown,
-                            QString::fromUcs4(&character, 1), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                            Qt::NoModifier);
 }
 
 // Replaces an edit's text as the user does: everything selected, then typed over.
@@ -105,9 +105,8 @@ void tickBoxes(quint16 activity)
 
 bool inPictureMode()
 {
-    return FMain->GrpBoxProps->title() == PictureCaption
-           && FMain->GrpBoxPicProps->isVisible() && !FMain->GrpBoxPackCopyright->isVisible()
-           && !FMain->GrpBoxVer->isVisible();
+    return FMain->GrpBoxProps->title() == PictureCaption && FMain->GrpBoxPicProps->isVisible()
+           && !FMain->GrpBoxPackCopyright->isVisible() && !FMain->GrpBoxVer->isVisible();
 }
 
 bool inPackageMode()
@@ -179,7 +178,7 @@ private slots:
             const int row = FMain->SelectedItemIndex();
             if (row < 0 && !wasSelected) {
                 QVERIFY2(inPackageMode(), qPrintable(step));
-                continue;  // no mode change: the panel keeps the values it showed
+                continue; // no mode change: the panel keeps the values it showed
             }
             wasSelected = row >= 0;
             if (row >= 0) {
@@ -217,14 +216,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QByteArray>("block");
-        QTest::newRow("two characters") << QStringLiteral("ab") << QStringLiteral("ab")
-                                        << QByteArray("ab").append(14, '\0');
+        QTest::newRow("two characters")
+            << QStringLiteral("ab") << QStringLiteral("ab") << QByteArray("ab").append(14, '\0');
         QTest::newRow("sixteen, Cyrillic and ®")
             << QStringLiteral("Иван Петров ®123") << QStringLiteral("Иван Петров ®123")
             << QByteArray("\xC8\xE2\xE0\xED\x20\xCF\xE5\xF2\xF0\xEE\xE2\x20\xAE\x31\x32\x33", 16);
-        QTest::newRow("seventeenth refused") << QStringLiteral("0123456789ABCDEFG")
-                                             << QStringLiteral("0123456789ABCDEF")
-                                             << QByteArray("0123456789ABCDEF");
+        QTest::newRow("seventeenth refused")
+            << QStringLiteral("0123456789ABCDEFG") << QStringLiteral("0123456789ABCDEF")
+            << QByteArray("0123456789ABCDEF");
         QTest::newRow("empty") << QString() << QString() << QByteArray(16, '\0');
         QTest::newRow("characters outside the code page refused")
             << QStringLiteral("aä中b") << QStringLiteral("ab") << QByteArray("ab").append(14, '\0');
@@ -237,7 +236,7 @@ private slots:
         QVERIFY(focusTo(FMain->EditCopyright));
         retype(FMain->EditCopyright, typed);
         QCOMPARE(FMain->EditCopyright->text(), kept);
-        QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1()));  // not stored yet
+        QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1())); // not stored yet
         QTest::keyClick(FMain->EditCopyright, Qt::Key_Tab);
         QVERIFY(FMain->SpEditVerMaj->hasFocus());
         QCOMPARE(authorBytes(), block);
@@ -252,7 +251,7 @@ private slots:
     void pictureNumber_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("stored");  // -1: refused with `error`
+        QTest::addColumn<int>("stored"); // -1: refused with `error`
         QTest::addColumn<QString>("error");
         const QString range = QStringLiteral("Номер картинки должен быть от 0 до 65535 ($0–$FFFF)");
         const auto notANumber = [](const char *typed) {
@@ -310,6 +309,7 @@ private slots:
 
     // Moving between the spin edits stores nothing; leaving the group stores both, each
     // brought into 0..255 and shown so as its spin edit is left.
+    // clang-format off
     void version_data()
     {
         QTest::addColumn<QString>("major");
@@ -321,6 +321,7 @@ private slots:
         QTest::newRow("emptied") << "" << "" << 0 << 0;
         QTest::newRow("bounds") << "255" << "0" << 255 << 0;
     }
+    // clang-format on
     void version()
     {
         QFETCH(QString, major);
@@ -328,8 +329,8 @@ private slots:
         QFETCH(int, storedMajor);
         QFETCH(int, storedMinor);
         FMain->SpEditVerMin->setValue(9);
-        QTest::mouseClick(FMain->SpEditVerMaj, Qt::LeftButton,
-                          {}, QPoint(5, FMain->SpEditVerMaj->height() / 2));
+        QTest::mouseClick(FMain->SpEditVerMaj, Qt::LeftButton, {},
+                          QPoint(5, FMain->SpEditVerMaj->height() / 2));
         QVERIFY(FMain->SpEditVerMaj->hasFocus());
         retype(FMain->SpEditVerMaj, major);
         QTest::keyClick(FMain->SpEditVerMaj, Qt::Key_Tab);
@@ -354,6 +355,7 @@ private slots:
 
     // What a move of the focus stores, with the panel holding values the package has not:
     // author "xy", version 7.9, every box ticked.
+    // clang-format off
     void whatEachMoveStores_data()
     {
         QTest::addColumn<QString>("from");
@@ -375,6 +377,7 @@ private slots:
             << "SpEditVerMaj" << "ListViewItemList" << QStringList{"version"};
         QTest::newRow("list into the panel") << "ListViewItemList" << "EditCopyright" << QStringList{};
     }
+    // clang-format on
     void whatEachMoveStores()
     {
         QFETCH(QString, from);
@@ -390,8 +393,8 @@ private slots:
         const bool author = stored.contains(QLatin1String("author"));
         const bool version = stored.contains(QLatin1String("version"));
         const bool activity = stored.contains(QLatin1String("activity"));
-        QCOMPARE(authorBytes(), author ? QByteArray("xy").append(14, '\0')
-                                       : QByteArray(DefaultAuthor.toLatin1()));
+        QCOMPARE(authorBytes(),
+                 author ? QByteArray("xy").append(14, '\0') : QByteArray(DefaultAuthor.toLatin1()));
         QCOMPARE(pack().Header.VerMajor, version ? 7 : 1);
         QCOMPARE(pack().Header.VerMinor, version ? 9 : 0);
         QCOMPARE(pack().Header.Activity, activity ? 0x80FF : 0);
@@ -400,7 +403,7 @@ private slots:
     // The nine boxes give the activity word; stored into the selected picture or the package.
     void activity_data()
     {
-        QTest::addColumn<int>("row");  // -1: the package
+        QTest::addColumn<int>("row"); // -1: the package
         QTest::addColumn<quint16>("ticked");
         QTest::newRow("picture, imported default") << 1 << quint16(0x807F);
         QTest::newRow("picture, nothing") << 0 << quint16(0);
@@ -450,7 +453,7 @@ private slots:
     void checkAllStoresAtOnce_data()
     {
         QTest::addColumn<QString>("focused");
-        QTest::addColumn<int>("row");  // -1: package mode
+        QTest::addColumn<int>("row"); // -1: package mode
         QTest::addColumn<QString>("then");
         const QList<QPair<QString, int>> starts = {
             {QStringLiteral("ListViewItemList"), 1},
@@ -525,7 +528,7 @@ private slots:
     // stores nothing of the package before.
     void newShowsTheNewPackage_data()
     {
-        QTest::addColumn<int>("selectedRow");  // -1: none
+        QTest::addColumn<int>("selectedRow"); // -1: none
         QTest::addColumn<QString>("focused");
         QTest::newRow("package mode, list focused") << -1 << "ListViewItemList";
         QTest::newRow("package mode, author being typed") << -1 << "EditCopyright";
@@ -564,12 +567,12 @@ private slots:
         QCOMPARE(shownActivity(), quint16(0));
 
         // Through every control of the panel and out again: the new package stays as new.
-        for (QWidget *control : {static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
-                                 static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
-                                 static_cast<QWidget *>(FMain->EditCopyright),
-                                 static_cast<QWidget *>(FMain->SpEditVerMaj),
-                                 static_cast<QWidget *>(FMain->SpEditVerMin),
-                                 static_cast<QWidget *>(list())})
+        for (QWidget *control :
+             {static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
+              static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
+              static_cast<QWidget *>(FMain->EditCopyright),
+              static_cast<QWidget *>(FMain->SpEditVerMaj),
+              static_cast<QWidget *>(FMain->SpEditVerMin), static_cast<QWidget *>(list())})
             QVERIFY(focusTo(control));
         const TGraphicPack fresh;
         QCOMPARE(authorBytes(), QByteArray(fresh.Author.data(), 16));
@@ -587,8 +590,8 @@ private slots:
         retype(FMain->EditCopyright, QStringLiteral("pending"));
 
         QTest::keyClick(FMain->EditCopyright, Qt::Key_O, Qt::ControlModifier);
-        QToolButton *openButton =
-            qobject_cast<QToolButton *>(FMain->ToolBarMain->widgetForAction(FMain->AFileOpen));
+        QToolButton *openButton = qobject_cast<QToolButton *>(
+            FMain->ToolBarMain->widgetForAction(FMain->AFileOpen));
         QVERIFY(openButton);
         QTest::mouseClick(openButton, Qt::LeftButton);
         // Alt with the underlined letter of "&Файл" opens the menu.

@@ -57,7 +57,8 @@ private slots:
         QVERIFY(document.neverSaved());
         QVERIFY(!document.modified());
         QCOMPARE(captions.size(), 1);
-        QCOMPARE(captions.first().first().toString(), QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
+        QCOMPARE(captions.first().first().toString(),
+                 QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
     }
 
     // The caption is announced when it changes, and only then.
@@ -70,9 +71,12 @@ private slots:
         FDocument->setPackFileName(QStringLiteral("/tmp/a: b.zmr"));
         FDocument->setPackModified(false);
         QCOMPARE(captions.size(), 3);
-        QCOMPARE(captions.at(0).first().toString(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
-        QCOMPARE(captions.at(1).first().toString(), QStringLiteral("Korvel® ZMR Creator - a: b.zmr *"));
-        QCOMPARE(captions.at(2).first().toString(), QStringLiteral("Korvel® ZMR Creator - a: b.zmr"));
+        QCOMPARE(captions.at(0).first().toString(),
+                 QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
+        QCOMPARE(captions.at(1).first().toString(),
+                 QStringLiteral("Korvel® ZMR Creator - a: b.zmr *"));
+        QCOMPARE(captions.at(2).first().toString(),
+                 QStringLiteral("Korvel® ZMR Creator - a: b.zmr"));
         QVERIFY(!FDocument->neverSaved());
     }
 
@@ -138,9 +142,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QList<int>>("added");
-        QTest::addColumn<QString>("failing");  // the file named by the error, or none
+        QTest::addColumn<QString>("failing"); // the file named by the error, or none
         QTest::newRow("in order") << QStringList{"b", "a", "b"} << QList<int>{2, 1, 2} << "";
-        QTest::newRow("missing second") << QStringList{"a", "missing", "b"} << QList<int>{1} << "missing";
+        QTest::newRow("missing second")
+            << QStringList{"a", "missing", "b"} << QList<int>{1} << "missing";
         QTest::newRow("FIFO second") << QStringList{"a", "pipe", "b"} << QList<int>{1} << "pipe";
         QTest::newRow("too short first") << QStringList{"short", "a"} << QList<int>{} << "short";
         QTest::newRow("folder") << QStringList{"folder"} << QList<int>{} << "folder";

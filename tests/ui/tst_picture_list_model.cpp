@@ -6,7 +6,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 using PatchFixtures::addPicture;
 
 namespace {
@@ -110,10 +109,9 @@ void TestPictureListModel::rowShowsEntry_data()
     QTest::addColumn<std::uint32_t>("pitData");
     QTest::addColumn<int>("dataLength");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("zeros") << 0 << std::uint32_t(0) << 0
-                           << QStringList{"0000", "00000000", "0"};
-    QTest::newRow("largest number") << 65535 << std::uint32_t(0x0000FFFF) << 273
-                                    << QStringList{"FFFF", "FFFF0000", "273"};
+    QTest::newRow("zeros") << 0 << std::uint32_t(0) << 0 << QStringList{"0000", "00000000", "0"};
+    QTest::newRow("largest number")
+        << 65535 << std::uint32_t(0x0000FFFF) << 273 << QStringList{"FFFF", "FFFF0000", "273"};
     QTest::newRow("typical") << 2063 << std::uint32_t(0x12345678) << 1000
                              << QStringList{"080F", "56781234", "1000"};
 }

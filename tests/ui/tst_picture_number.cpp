@@ -15,7 +15,7 @@ private slots:
     void numbers_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("number");  // -1: refused for its range
+        QTest::addColumn<int>("number"); // -1: refused for its range
         QTest::newRow("zero") << "0" << 0;
         QTest::newRow("largest") << "65535" << 65535;
         QTest::newRow("largest in hexadecimal") << "$FFFF" << 65535;

@@ -45,8 +45,8 @@ QStringList filesMatching(const QStringList &files, const QStringList &fragments
     return matching;
 }
 
-const QStringList kImageLoaders = {QStringLiteral("/imageformats/"), QStringLiteral("/iconengines/"),
-                                   QStringLiteral("libQt6Svg")};
+const QStringList kImageLoaders = {QStringLiteral("/imageformats/"),
+                                   QStringLiteral("/iconengines/"), QStringLiteral("libQt6Svg")};
 
 } // namespace
 

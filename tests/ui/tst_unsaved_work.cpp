@@ -80,15 +80,15 @@ void typeOver(QWidget *control, const QString &text)
     else if (auto *spin = qobject_cast<QSpinBox *>(control))
         spin->selectAll();
     for (const char32_t character : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString::fromUcs4(&character, 1),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown,
+                            QString::fromUcs4(&character, 1), Qt::NoModifier);
 }
 
 // What the test changes in a panel control: the control, how, and the value it then holds.
 struct PanelEdit
 {
     QWidget *control = nullptr;
-    int row = -1;  // the picture selected first, -1 for package mode
+    int row = -1; // the picture selected first, -1 for package mode
 };
 
 PanelEdit panelEdit(const QString &name)
@@ -140,6 +140,7 @@ protected:
 private slots:
     // Adding pictures and every store that changes a value set the flag, and the caption
     // shows it at once; a store of the value already held sets nothing.
+    // clang-format off
     void flagFollowsEachChange_data()
     {
         QTest::addColumn<QString>("edit");
@@ -155,6 +156,7 @@ private slots:
         QTest::newRow("picture number, the same value") << "number" << "5" << false;
         QTest::newRow("picture activity") << "picture profiles" << "" << true;
     }
+    // clang-format on
     void flagFollowsEachChange()
     {
         QFETCH(QString, edit);
@@ -168,7 +170,7 @@ private slots:
 
         startEdit(panelEdit(edit), text);
         QVERIFY(!doc().modified());
-        clickInto(list());  // leaving the panel stores
+        clickInto(list()); // leaving the panel stores
 
         QCOMPARE(doc().modified(), modified);
         QCOMPARE(FMain->windowTitle(), modified ? QStringLiteral("Korvel® ZMR Creator - set1.zmr *")
@@ -177,6 +179,7 @@ private slots:
     }
 
     // Save and Save As clear the flag only when the file is written.
+    // clang-format off
     void savesClearTheFlagOnlyWhenWritten_data()
     {
         QTest::addColumn<QString>("command");
@@ -191,6 +194,7 @@ private slots:
         QTest::newRow("Save of a new package") << "Save" << "" << true << true;
         QTest::newRow("Save of a new package, cancelled") << "Save" << "" << false << false;
     }
+    // clang-format on
     void savesClearTheFlagOnlyWhenWritten()
     {
         QFETCH(QString, command);
@@ -289,6 +293,7 @@ private slots:
     }
 
     // A value still being typed in the panel reaches the file, whichever way Save is chosen.
+    // clang-format off
     void editInProgressReachesTheFile_data()
     {
         QTest::addColumn<QString>("edit");
@@ -314,6 +319,7 @@ private slots:
                 << "picture profiles" << "" << PictureActivityAt << 0x807E << how;
         }
     }
+    // clang-format on
     void editInProgressReachesTheFile()
     {
         QFETCH(QString, edit);
@@ -348,6 +354,7 @@ private slots:
     }
 
     // Enter stores the value at once, keeps the focus, and the selected row shows it.
+    // clang-format off
     void enterStoresAndKeepsTheFocus_data()
     {
         QTest::addColumn<QString>("edit");
@@ -358,6 +365,7 @@ private slots:
         QTest::newRow("minor") << "minor" << "9";
         QTest::newRow("number") << "number" << "x80F";
     }
+    // clang-format on
     void enterStoresAndKeepsTheFocus()
     {
         QFETCH(QString, edit);
@@ -400,9 +408,11 @@ private slots:
             {QStringLiteral("65536"), range},
             {QStringLiteral("-1"), range},
         };
-        for (const QString road : {"Ctrl+S", "F12", "Alt+F4", "window manager", "Ctrl+N", "Ctrl+A"}) {
+        for (const QString road :
+             {"Ctrl+S", "F12", "Alt+F4", "window manager", "Ctrl+N", "Ctrl+A"}) {
             for (const auto &[typed, error] : numbers)
-                QTest::addRow("%s, %s", qPrintable(road), qPrintable(typed)) << road << typed << error;
+                QTest::addRow("%s, %s", qPrintable(road), qPrintable(typed))
+                    << road << typed << error;
         }
     }
     void badPictureNumberStopsTheCommand()
@@ -413,7 +423,7 @@ private slots:
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
         const QByteArray saved = readAll(FTarget);
-        pack().Header.VerMajor = 9;  // would show in the file if it were written
+        pack().Header.VerMajor = 9; // would show in the file if it were written
         startEdit(panelEdit(QStringLiteral("number")), typed);
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
@@ -492,7 +502,7 @@ private:
         else if (road == QLatin1String("close box"))
             FMain->close();
         else
-            FMain->windowHandle()->close();  // as a window manager's close request arrives
+            FMain->windowHandle()->close(); // as a window manager's close request arrives
     }
 
     QString FPatch;

@@ -13,7 +13,7 @@ int ShowDelayMs = 500;
 // Each update repaints the dialog and runs the event loop: often enough for a smooth bar and
 // a prompt Cancel, seldom enough to cost nothing beside the work.
 constexpr int UpdateIntervalMs = 50;
-constexpr int Steps = 1000;  // the dialog counts in int; totals may pass that range
+constexpr int Steps = 1000; // the dialog counts in int; totals may pass that range
 // Wide enough for a path of some depth, in average characters of the dialog's font.
 constexpr int DialogWidthInCharacters = 60;
 

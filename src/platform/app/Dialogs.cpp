@@ -46,8 +46,10 @@ QStringList nameFilters(const QString &filter)
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        const bool showsPatterns = parts[i].endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'));
-        filters << (showsPatterns ? parts[i] : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        const bool showsPatterns = parts[i].endsWith(QLatin1Char('(') + patterns
+                                                     + QLatin1Char(')'));
+        filters << (showsPatterns ? parts[i]
+                                  : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
 }
@@ -75,7 +77,8 @@ std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> dialogs)
 int QtDialogs::messageBox(QWidget *owner, const QString &text, const QString &caption,
                           unsigned flags)
 {
-    QMessageBox box(messageBoxIcon(flags), caption, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+    QMessageBox box(messageBoxIcon(flags), caption,
+                    QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                     QMessageBox::NoButton, owner);
     if ((flags & 0x0F) == MessageBox::MB_YESNOCANCEL) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -25,9 +25,9 @@ struct FileDialogSettings
     enum class Mode { Open, OpenMany, Save };
     Mode mode = Mode::Open;
     QString title;
-    QString filter;            // "Description|pattern", as the command table stores it
-    QString defaultExtension;  // appended to a typed name without one ("zmr"); may be empty
-    QString lastFileName;      // the dialog's own memory of the last chosen name
+    QString filter;           // "Description|pattern", as the command table stores it
+    QString defaultExtension; // appended to a typed name without one ("zmr"); may be empty
+    QString lastFileName;     // the dialog's own memory of the last chosen name
 };
 
 // Every modal dialog and message box the program shows goes through the current Dialogs

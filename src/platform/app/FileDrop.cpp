@@ -52,6 +52,7 @@ bool FileDropTarget::eventFilter(QObject *watched, QEvent *event)
     // The files are taken after the drop has finished, so that the file manager is not kept
     // waiting while they are read.
     if (type == QEvent::Drop)
-        QMetaObject::invokeMethod(this, [this, files] { FHandler(files); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, files] { FHandler(files); }, Qt::QueuedConnection);
     return true;
 }

@@ -70,10 +70,11 @@ void FocusExitWatcher::focusChanged(QWidget *old, QWidget *now)
 
 // The handlers of the watched widgets that hold `left` but not `entered`, innermost first.
 std::vector<std::function<void()>> FocusExitWatcher::exitsBetween(QWidget *left,
-                                                                   QWidget *entered) const
+                                                                  QWidget *entered) const
 {
     std::vector<std::function<void()>> exits;
-    for (const QWidget *widget = left; widget && widget != FWindow; widget = widget->parentWidget()) {
+    for (const QWidget *widget = left; widget && widget != FWindow;
+         widget = widget->parentWidget()) {
         if (contains(widget, entered))
             break;
         for (const ExitHandler &exit : FHandlers) {

@@ -56,7 +56,7 @@ private:
     std::vector<std::function<void()>> exitsBetween(QWidget *left, QWidget *entered) const;
 
     QWidget *FWindow;
-    QPointer<QWidget> FLastFocus;  // the last widget of the window that had the focus
+    QPointer<QWidget> FLastFocus; // the last widget of the window that had the focus
     std::vector<ExitHandler> FHandlers;
     int FBlockers = 0;
 };

@@ -12,7 +12,8 @@ bool InstallQtRussianTranslation()
     if (translator)
         return true;
     auto loaded = std::make_unique<QTranslator>();
-    if (!loaded->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!loaded->load(QStringLiteral("qtbase_ru"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     translator = loaded.release();
     QCoreApplication::installTranslator(translator);

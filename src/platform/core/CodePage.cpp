@@ -19,8 +19,7 @@ bool encodes(const char *codePage, const QString &character)
 
 } // namespace
 
-QString FirstCharacterNotIn(const char *codePage, const QString &text,
-                            UnassignedBytes unassigned)
+QString FirstCharacterNotIn(const char *codePage, const QString &text, UnassignedBytes unassigned)
 {
     const bool c1Refused = unassigned == UnassignedBytes::Refused;
     for (qsizetype i = 0; i < text.size();) {

@@ -5,8 +5,8 @@
 // How a byte that a Windows code page leaves unassigned (0x98 in code page 1251) is taken:
 // Qt's converter passes it as the C1 control of the same number (U+0098), and back.
 enum class UnassignedBytes {
-    Refused,        // as the system's converter (iconv) refuses them: text a person types
-    AsC1Controls,   // as Qt passes them: text that must name every byte a file may hold
+    Refused,      // as the system's converter (iconv) refuses them: text a person types
+    AsC1Controls, // as Qt passes them: text that must name every byte a file may hold
 };
 
 // The first character of `text` that the code page (a name QStringEncoder knows, such as

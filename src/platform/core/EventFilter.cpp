@@ -7,14 +7,10 @@ class FunctionFilter : public QObject
 public:
     FunctionFilter(QObject *owner, EventHandler handler)
         : QObject(owner), FHandler(std::move(handler))
-    {
-    }
+    {}
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        return FHandler(watched, event);
-    }
+    bool eventFilter(QObject *watched, QEvent *event) override { return FHandler(watched, event); }
 
 private:
     EventHandler FHandler;

@@ -71,8 +71,8 @@ std::optional<int> convert(const QString &text)
         negative = text.at(position) == u'-';
         ++position;
     }
-    const auto magnitude =
-        parseDigits(text, position, 10, negative ? MaxMagnitude : MaxMagnitude - 1);
+    const auto magnitude = parseDigits(text, position, 10,
+                                       negative ? MaxMagnitude : MaxMagnitude - 1);
     if (!magnitude)
         return std::nullopt;
     return int(negative ? -*magnitude : *magnitude);

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::size_t BufferSize = 1 << 20;
-constexpr qint64 CopyChunk = qint64(1) << 30;  // the most one system call is asked to move
+constexpr qint64 CopyChunk = qint64(1) << 30; // the most one system call is asked to move
 
 // The folder whose entry a commit changes: that of the file a symbolic link leads to, found
 // the way QSaveFile finds it.
@@ -62,7 +62,8 @@ SafeFileWriter::SafeFileWriter(const QString &fileName)
     : FName(fileName), FFolder(replacedFolder(fileName)), FFile(fileName)
 {
 #ifdef Q_OS_UNIX
-    struct stat target {};
+    struct stat target
+    {};
     if (::stat(QFile::encodeName(fileName).constData(), &target) == 0) {
         if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
             throw EFCreateError(fileName);
@@ -146,7 +147,7 @@ qint64 SafeFileWriter::copyByKernel(QFileDevice &source, qint64 offset, qint64 l
         if (copied < 0 && isWriteSideError(errno))
             failWrite(SystemErrorText(errno));
         if (copied <= 0)
-            break;  // the source's end, or neither call works between these two files
+            break; // the source's end, or neither call works between these two files
     }
     return position - offset;
 #else

@@ -15,7 +15,8 @@ namespace {
 class DeferredIconEngine : public QIconEngine
 {
 public:
-    DeferredIconEngine(const QStyle *style, QStyle::StandardPixmap picture, const QStyleOption *option)
+    DeferredIconEngine(const QStyle *style, QStyle::StandardPixmap picture,
+                       const QStyleOption *option)
         : FStyle(style), FPicture(picture)
     {
         if (option) {
@@ -53,7 +54,8 @@ private:
     const QIcon &loaded()
     {
         if (!FIcon)
-            FIcon = FStyle ? FStyle->standardIcon(FPicture, FOption ? &*FOption : nullptr) : QIcon();
+            FIcon = FStyle ? FStyle->standardIcon(FPicture, FOption ? &*FOption : nullptr)
+                           : QIcon();
         return *FIcon;
     }
 

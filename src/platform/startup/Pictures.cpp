@@ -18,7 +18,8 @@ public:
         // An uncompressed resource stays in the program's image for as long as it runs, so its
         // pixels are shown in place; a packed one is unpacked and its pixels are copied.
         if (resource.compressionAlgorithm() == QResource::NoCompression) {
-            FData = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+            FData = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                            resource.size());
             FStatic = true;
         } else {
             FData = resource.uncompressedData();

@@ -1,8 +1,8 @@
 #include "platform/startup/StartUpLook.h"
 
+#include "platform/app/QtTranslation.h"
 #include "platform/startup/DeferredIconsStyle.h"
 #include "platform/startup/Fonts.h"
-#include "platform/app/QtTranslation.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -11,6 +11,7 @@ bool SetUpStartUpLook()
 {
     const bool translated = InstallQtRussianTranslation();
     InstallFontSubstitutes();
-    QApplication::setStyle(new DeferredIconsStyle(QStyleFactory::create(QStringLiteral("Windows"))));
+    QApplication::setStyle(
+        new DeferredIconsStyle(QStyleFactory::create(QStringLiteral("Windows"))));
     return translated;
 }

@@ -6,14 +6,14 @@
 
 #include <pthread.h>
 #include <sched.h>
-
 #include <thread>
 
 namespace {
 
 // The reading thread; joined at exit when nobody waited for it, so that it never ends the
 // program.
-struct ReadingThread {
+struct ReadingThread
+{
     bool started = false;
     std::thread thread;
     ~ReadingThread() { join(); }

@@ -96,7 +96,8 @@ bool CentredPlacement::isNewsOfPlace(const QObject *watched, const QEvent *event
     default:
         return false;
     }
-    return watched == FWindow || watched == FWindow->windowHandle() || (FOwner && watched == FOwner);
+    return watched == FWindow || watched == FWindow->windowHandle()
+           || (FOwner && watched == FOwner);
 }
 
 QRect CentredPlacement::ownerFrame() const

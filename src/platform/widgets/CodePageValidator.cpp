@@ -4,8 +4,7 @@
 
 CodePageValidator::CodePageValidator(const char *codePage, QObject *parent)
     : QValidator(parent), FCodePage(codePage)
-{
-}
+{}
 
 QValidator::State CodePageValidator::validate(QString &input, int & /*pos*/) const
 {

@@ -29,11 +29,22 @@ constexpr qint64 ParameterLimit = 1'000'000'000;
 
 // Destinations whose content is not part of the shown text.
 constexpr auto SkippedDestinations = std::to_array<std::string_view>({
-    "annotation", "colorschememapping", "comment", "datastore", "docvar", "filetbl",
-    "fldinst", "footer", "footerf", "footerl", "footerr", "footnote", "generator", "header",
-    "headerf", "headerl", "headerr", "info", "latentstyles", "listoverridetable", "listtable",
-    "object", "pict", "pntext", "private", "revtbl", "rsidtbl", "stylesheet", "themedata",
-    "userprops", "xmlnstbl",
+    "annotation",   "colorschememapping",
+    "comment",      "datastore",
+    "docvar",       "filetbl",
+    "fldinst",      "footer",
+    "footerf",      "footerl",
+    "footerr",      "footnote",
+    "generator",    "header",
+    "headerf",      "headerl",
+    "headerr",      "info",
+    "latentstyles", "listoverridetable",
+    "listtable",    "object",
+    "pict",         "pntext",
+    "private",      "revtbl",
+    "rsidtbl",      "stylesheet",
+    "themedata",    "userprops",
+    "xmlnstbl",
 });
 
 bool isSkippedDestination(std::string_view word)
@@ -41,8 +52,14 @@ bool isSkippedDestination(std::string_view word)
     return std::ranges::find(SkippedDestinations, word) != SkippedDestinations.end();
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c)
 {
@@ -253,7 +270,8 @@ void Parser::readControlWord()
     const std::string_view word(FRtf.constData() + start, size_t(FPos - start));
 
     std::optional<int> parameter;
-    const bool negative = FPos + 1 < FRtf.size() && FRtf.at(FPos) == '-' && isDigit(FRtf.at(FPos + 1));
+    const bool negative = FPos + 1 < FRtf.size() && FRtf.at(FPos) == '-'
+                          && isDigit(FRtf.at(FPos + 1));
     if (negative)
         ++FPos;
     if (FPos < FRtf.size() && isDigit(FRtf.at(FPos))) {
@@ -400,7 +418,8 @@ bool Parser::formattingWord(std::string_view word, std::optional<int> parameter)
     else if (word == "f")
         character.font = parameter.value_or(0);
     else if (word == "fs")
-        character.sizeHalfPoints = std::clamp(parameter.value_or(DefaultFontSize), MinFontSize, MaxFontSize);
+        character.sizeHalfPoints = std::clamp(parameter.value_or(DefaultFontSize), MinFontSize,
+                                              MaxFontSize);
     else if (word == "b")
         character.bold = switchedOn;
     else if (word == "i")
@@ -423,15 +442,22 @@ bool Parser::formattingWord(std::string_view word, std::optional<int> parameter)
 bool Parser::specialCharacterWord(std::string_view word)
 {
     static constexpr std::array<std::pair<std::string_view, char16_t>, 9> Characters = {{
-        {"line", 0x2028}, {"tab", 0x0009}, {"emdash", 0x2014}, {"endash", 0x2013},
-        {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C},
+        {"line", 0x2028},
+        {"tab", 0x0009},
+        {"emdash", 0x2014},
+        {"endash", 0x2013},
+        {"bullet", 0x2022},
+        {"lquote", 0x2018},
+        {"rquote", 0x2019},
+        {"ldblquote", 0x201C},
         {"rdblquote", 0x201D},
     }};
     if (word == "par") {
         endParagraph();
         return true;
     }
-    const auto found = std::ranges::find(Characters, word, &std::pair<std::string_view, char16_t>::first);
+    const auto found = std::ranges::find(Characters, word,
+                                         &std::pair<std::string_view, char16_t>::first);
     if (found == Characters.end())
         return false;
     appendText(QString(QChar(found->second)));
@@ -540,7 +566,8 @@ void Parser::commitFontName()
 
 void Parser::commitColour()
 {
-    FColours.append(FColourGiven ? QColor(FColourParts[0], FColourParts[1], FColourParts[2]) : QColor());
+    FColours.append(FColourGiven ? QColor(FColourParts[0], FColourParts[1], FColourParts[2])
+                                 : QColor());
     FColourParts = {0, 0, 0};
     FColourGiven = false;
 }
@@ -600,7 +627,8 @@ bool RtfReader::read(const QByteArray &rtf, QTextDocument &document)
     try {
         parser.parse();
     } catch (const ParseError &error) {
-        FErrorString = QStringLiteral("Malformed RTF at byte %1: %2").arg(error.position).arg(error.reason);
+        FErrorString =
+            QStringLiteral("Malformed RTF at byte %1: %2").arg(error.position).arg(error.reason);
         return false;
     }
     parser.fill(document);

@@ -9,7 +9,8 @@ bool isTypedNumber(const QString &text)
 {
     const bool hasSign = text.startsWith(u'+') || text.startsWith(u'-');
     const QStringView digits = QStringView(text).mid(hasSign ? 1 : 0);
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace

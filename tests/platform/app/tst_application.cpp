@@ -1,7 +1,6 @@
 #include "platform/app/Application.h"
-#include "platform/core/Exceptions.h"
 #include "platform/app/Hints.h"
-
+#include "platform/core/Exceptions.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -15,10 +14,7 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FDialogs = ScriptedDialogs::install();
-    }
+    void init() { FDialogs = ScriptedDialogs::install(); }
 
     void exceptionBoxText_data()
     {
@@ -52,9 +48,10 @@ private slots:
         QTest::newRow("no bar") << QStringLiteral("Скрыть/показать панель параметров")
                                 << QStringLiteral("Скрыть/показать панель параметров")
                                 << QStringLiteral("Скрыть/показать панель параметров");
-        QTest::newRow("second bar stays") << QStringLiteral("a|b|c") << QStringLiteral("a")
-                                          << QStringLiteral("b|c");
-        QTest::newRow("empty long part") << QStringLiteral("a|") << QStringLiteral("a") << QString();
+        QTest::newRow("second bar stays")
+            << QStringLiteral("a|b|c") << QStringLiteral("a") << QStringLiteral("b|c");
+        QTest::newRow("empty long part")
+            << QStringLiteral("a|") << QStringLiteral("a") << QString();
         QTest::newRow("empty") << QString() << QString() << QString();
     }
     void splitHint()
@@ -102,12 +99,13 @@ private slots:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("write, full disk") << 0
+        QTest::newRow("write, full disk")
+            << 0
             << QStringLiteral("Stream write error.\n/home/u/set1.zmr\nNo space left on device");
-        QTest::newRow("open, named in the text") << 1
-            << QStringLiteral("Cannot open file /home/u/a.wlt.\nPermission denied");
-        QTest::newRow("create, no reason known") << 2
-            << QStringLiteral("Cannot create file /mnt/ro/set1.zmr.");
+        QTest::newRow("open, named in the text")
+            << 1 << QStringLiteral("Cannot open file /home/u/a.wlt.\nPermission denied");
+        QTest::newRow("create, no reason known")
+            << 2 << QStringLiteral("Cannot create file /mnt/ro/set1.zmr.");
         QTest::newRow("read, nothing known") << 3 << QStringLiteral("Stream read error.");
     }
     void guardShowsTheFileAndTheReason()
@@ -120,7 +118,8 @@ private slots:
                 throw EWriteError(QStringLiteral("/home/u/set1.zmr"),
                                   QStringLiteral("No space left on device"));
             case 1:
-                throw EFOpenError(QStringLiteral("/home/u/a.wlt"), QStringLiteral("Permission denied"));
+                throw EFOpenError(QStringLiteral("/home/u/a.wlt"),
+                                  QStringLiteral("Permission denied"));
             case 2:
                 throw EFCreateError(QStringLiteral("/mnt/ro/set1.zmr"));
             default:

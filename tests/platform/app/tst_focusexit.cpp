@@ -4,11 +4,10 @@
 // leaving, and CodePageValidator's refusal of characters.
 
 #include "platform/app/Application.h"
-#include "platform/widgets/CodePageValidator.h"
-#include "platform/core/Exceptions.h"
 #include "platform/app/FocusExit.h"
+#include "platform/core/Exceptions.h"
+#include "platform/widgets/CodePageValidator.h"
 #include "platform/widgets/SpinEdit.h"
-
 #include "support/ScriptedDialogs.h"
 
 #include <QGroupBox>
@@ -77,10 +76,7 @@ struct Window
         watcher->addExitHandler(widget, [this, name] { exits << QString::fromLatin1(name); });
     }
 
-    QWidget *widget(const QString &name)
-    {
-        return window.findChild<QWidget *>(name);
-    }
+    QWidget *widget(const QString &name) { return window.findChild<QWidget *>(name); }
 
     bool show()
     {
@@ -94,8 +90,8 @@ struct Window
 void typeText(QWidget *widget, const QString &text)
 {
     for (const char32_t character : text.toUcs4())
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown,
-                            QString::fromUcs4(&character, 1), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString::fromUcs4(&character, 1),
+                            Qt::NoModifier);
 }
 
 bool focusTo(QWidget *widget, Qt::FocusReason reason = Qt::TabFocusReason)
@@ -119,6 +115,7 @@ private slots:
     }
     void cleanup() { FWindow.reset(); }
 
+    // clang-format off
     void exits_data()
     {
         QTest::addColumn<QString>("from");
@@ -133,6 +130,7 @@ private slots:
         QTest::newRow("control and group, innermost first") << "b1" << "a2" << QStringList{"b1", "B"};
         QTest::newRow("from outside") << "c" << "a1" << QStringList{};
     }
+    // clang-format on
     void exits()
     {
         QFETCH(QString, from);
@@ -146,6 +144,7 @@ private slots:
 
     // The stores of an edit in progress: the exits the focus would pass on its way to a
     // container that holds it, innermost first, while the focus stays where it is.
+    // clang-format off
     void exitsTowardsAContainer_data()
     {
         QTest::addColumn<QString>("focused");
@@ -157,6 +156,7 @@ private slots:
         QTest::newRow("to the control itself") << "b1" << "b1" << QStringList{};
         QTest::newRow("focus outside the container") << "c" << "groupA" << QStringList{};
     }
+    // clang-format on
     void exitsTowardsAContainer()
     {
         QFETCH(QString, focused);
@@ -172,7 +172,8 @@ private slots:
     // What a handler raises reaches the caller, and the handlers after it do not run.
     void exitsTowardsAContainerRaise()
     {
-        FWindow->watcher->addExitHandler(FWindow->a1, [] { throw Exception(QStringLiteral("bad")); });
+        FWindow->watcher->addExitHandler(FWindow->a1,
+                                         [] { throw Exception(QStringLiteral("bad")); });
         QVERIFY(focusTo(FWindow->a1));
         FWindow->exits.clear();
         QVERIFY_THROWS_EXCEPTION(Exception,
@@ -241,7 +242,7 @@ private slots:
         QVERIFY(focusTo(FWindow->a1));
         {
             const FocusExitWatcher::Blocker blocker(*FWindow->watcher);
-            FWindow->groupA->hide();  // Qt moves the focus on
+            FWindow->groupA->hide(); // Qt moves the focus on
             QVERIFY(!FWindow->a1->hasFocus());
         }
         QCOMPARE(FWindow->exits, QStringList{});
@@ -255,7 +256,8 @@ private slots:
     // A failing handler shows its error; the exits around it still run.
     void failingHandler()
     {
-        FWindow->watcher->addExitHandler(FWindow->a1, [] { throw Exception(QStringLiteral("no")); });
+        FWindow->watcher->addExitHandler(FWindow->a1,
+                                         [] { throw Exception(QStringLiteral("no")); });
         QVERIFY(focusTo(FWindow->a1));
         QVERIFY(focusTo(FWindow->c));
         QCOMPARE(FWindow->exits, (QStringList{"a1", "A"}));

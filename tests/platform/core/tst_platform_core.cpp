@@ -1,6 +1,6 @@
 #include "platform/core/Exceptions.h"
-#include "platform/io/RegularFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/io/RegularFile.h"
 #include "support/SpecialFiles.h"
 
 #include <QDir>
@@ -25,12 +25,14 @@ private slots:
         QTest::newRow("prefix") << 65317 << QStringLiteral("TGraphicPack:");
         QTest::newRow("not implemented") << 65318 << QStringLiteral("Метод не реализован");
         QTest::newRow("range") << 65319 << QStringLiteral("Выход индекса за границы диапазона");
-        QTest::newRow("mismatch") << 65320 << QStringLiteral("Несовпадение количества элементов!!!");
+        QTest::newRow("mismatch") << 65320
+                                  << QStringLiteral("Несовпадение количества элементов!!!");
         QTest::newRow("product") << 65321 << QStringLiteral("Korvel® ZMR Creator");
         QTest::newRow("picture caption") << 65322 << QStringLiteral("Параметры картинки:");
         QTest::newRow("package caption") << 65323 << QStringLiteral("Параметры пакета:");
         QTest::newRow("new package") << 65324 << QStringLiteral("Новый пакет");
-        QTest::newRow("question") << 65325 << QStringLiteral("Файл не сохранён.\rСохранить изменения?");
+        QTest::newRow("question") << 65325
+                                  << QStringLiteral("Файл не сохранён.\rСохранить изменения?");
         QTest::newRow("missing") << 65316 << QString();
     }
     void stringTable()
@@ -61,6 +63,7 @@ private slots:
     }
 
     // The file and the reason stand apart from the message, which stays the same text.
+    // clang-format off
     void streamErrorsTellFileAndReasonApart_data()
     {
         QTest::addColumn<std::shared_ptr<EStreamError>>("error");
@@ -84,6 +87,7 @@ private slots:
         QTest::newRow("open") << std::shared_ptr<EStreamError>(new EFOpenError("картинка.wlt"))
                               << "Cannot open file картинка.wlt" << "картинка.wlt" << QString();
     }
+    // clang-format on
     void streamErrorsTellFileAndReasonApart()
     {
         QFETCH(std::shared_ptr<EStreamError>, error);

@@ -32,10 +32,11 @@ private slots:
         QTest::newRow("0X") << QStringLiteral("0XfF") << 255;
         QTest::newRow("blank before hex") << QStringLiteral(" $10") << 16;
         QTest::newRow("largest") << QStringLiteral("2147483647") << std::numeric_limits<int>::max();
-        QTest::newRow("smallest") << QStringLiteral("-2147483648") << std::numeric_limits<int>::min();
-        QTest::newRow("largest hex") << QStringLiteral("$7FFFFFFF") << std::numeric_limits<int>::max();
-        QTest::newRow("many leading zeros")
-            << QStringLiteral("0000000000000000000042") << 42;
+        QTest::newRow("smallest") << QStringLiteral("-2147483648")
+                                  << std::numeric_limits<int>::min();
+        QTest::newRow("largest hex")
+            << QStringLiteral("$7FFFFFFF") << std::numeric_limits<int>::max();
+        QTest::newRow("many leading zeros") << QStringLiteral("0000000000000000000042") << 42;
         QTest::newRow("beyond 16 bits") << QStringLiteral("99999") << 99999;
     }
     void accepted()
@@ -79,7 +80,8 @@ private slots:
             StrToInt(text);
             QFAIL("no conversion error");
         } catch (const EConvertError &error) {
-            QCOMPARE(error.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+            QCOMPARE(error.Message(),
+                     QStringLiteral("'%1' is not a valid integer value").arg(text));
         }
     }
 };

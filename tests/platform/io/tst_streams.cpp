@@ -64,20 +64,19 @@ private slots:
 
 void TestStreams::readToEndStopsPastTheLimit_data()
 {
-    QTest::addColumn<qint64>("length");  // negative: never ends
+    QTest::addColumn<qint64>("length"); // negative: never ends
     QTest::addColumn<qint64>("chunk");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<bool>("fits");
 
     QTest::newRow("empty") << qint64(0) << qint64(4096) << qint64(1000) << true;
     QTest::newRow("well under the limit") << qint64(300) << qint64(7) << qint64(1000000) << true;
-    QTest::newRow("exactly the limit") << qint64(200000) << qint64(4096) << qint64(200000)
-                                       << true;
-    QTest::newRow("one byte past the limit") << qint64(200001) << qint64(4096)
-                                             << qint64(200000) << false;
+    QTest::newRow("exactly the limit") << qint64(200000) << qint64(4096) << qint64(200000) << true;
+    QTest::newRow("one byte past the limit")
+        << qint64(200001) << qint64(4096) << qint64(200000) << false;
     QTest::newRow("never ends") << qint64(-1) << qint64(65536) << qint64(300000) << false;
-    QTest::newRow("never ends, one byte at a time") << qint64(-1) << qint64(1) << qint64(70000)
-                                                    << false;
+    QTest::newRow("never ends, one byte at a time")
+        << qint64(-1) << qint64(1) << qint64(70000) << false;
     QTest::newRow("limit of nothing, empty") << qint64(0) << qint64(1) << qint64(0) << true;
     QTest::newRow("limit of nothing, one byte") << qint64(1) << qint64(1) << qint64(0) << false;
 }

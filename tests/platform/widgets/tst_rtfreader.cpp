@@ -35,36 +35,44 @@ private slots:
         QTest::addColumn<QByteArray>("rtf");
         QTest::addColumn<QString>("text");
         QTest::newRow("plain text") << QByteArray("{\\rtf1 Hello}") << QStringLiteral("Hello");
-        QTest::newRow("space ends a control word") << QByteArray("{\\rtf1\\b bold\\b0  next}")
-                                                  << QStringLiteral("bold next");
-        QTest::newRow("line breaks in the file are ignored") << QByteArray("{\\rtf1 ab\r\ncd\nef}")
-                                                            << QStringLiteral("abcdef");
-        QTest::newRow("paragraphs") << QByteArray("{\\rtf1 one\\par two\\par three}")
-                                    << QStringLiteral("one\ntwo\nthree");
-        QTest::newRow("empty paragraph kept") << QByteArray("{\\rtf1 a\\par\\par b\\par}")
-                                              << QStringLiteral("a\n\nb");
-        QTest::newRow("escaped braces and backslash") << QByteArray("{\\rtf1 \\{x\\}\\\\y}")
-                                                      << QStringLiteral("{x}\\y");
-        QTest::newRow("cp1251 bytes") << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
-                                      << QStringLiteral("Привет");
-        QTest::newRow("cp1251 is the default") << QByteArray("{\\rtf1 \\'e8 \\'ea\\'f0\\'e5\\'e4\\'e8\\'f2\\'fb...}")
-                                               << QStringLiteral("и кредиты...");
-        QTest::newRow("other code page") << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'e9t\\'e9}")
-                                         << QStringLiteral("été");
-        QTest::newRow("raw high bytes decode too") << QByteArray("{\\rtf1 \xd2\xf3\xf2}") << QStringLiteral("Тут");
-        QTest::newRow("registered sign") << QByteArray("{\\rtf1 Korvel\\'ae}") << QStringLiteral("Korvel®");
-        QTest::newRow("unicode with fallback") << QByteArray("{\\rtf1 0.9 \\u945?!}") << QStringLiteral("0.9 α!");
-        QTest::newRow("negative unicode") << QByteArray("{\\rtf1 \\u-3913?}") << QString(QChar(0xF0B7));
-        QTest::newRow("uc2 skips two bytes") << QByteArray("{\\rtf1\\uc2 \\u945ab!}") << QStringLiteral("α!");
-        QTest::newRow("fallback may be a hex byte") << QByteArray("{\\rtf1 \\u1058\\'d2\\u1091\\'f3}")
-                                                   << QStringLiteral("Ту");
-        QTest::newRow("uc0 skips nothing") << QByteArray("{\\rtf1\\uc0 \\u945 x}") << QStringLiteral("αx");
-        QTest::newRow("fallback ends at a group") << QByteArray("{\\rtf1\\uc3 {\\u945 a}b}")
-                                                  << QStringLiteral("αb");
-        QTest::newRow("uc is scoped to its group") << QByteArray("{\\rtf1{\\uc0 x}\\u945?y}")
-                                                   << QStringLiteral("xαy");
-        QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}")
-                                        << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("space ends a control word")
+            << QByteArray("{\\rtf1\\b bold\\b0  next}") << QStringLiteral("bold next");
+        QTest::newRow("line breaks in the file are ignored")
+            << QByteArray("{\\rtf1 ab\r\ncd\nef}") << QStringLiteral("abcdef");
+        QTest::newRow("paragraphs")
+            << QByteArray("{\\rtf1 one\\par two\\par three}") << QStringLiteral("one\ntwo\nthree");
+        QTest::newRow("empty paragraph kept")
+            << QByteArray("{\\rtf1 a\\par\\par b\\par}") << QStringLiteral("a\n\nb");
+        QTest::newRow("escaped braces and backslash")
+            << QByteArray("{\\rtf1 \\{x\\}\\\\y}") << QStringLiteral("{x}\\y");
+        QTest::newRow("cp1251 bytes")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+            << QStringLiteral("Привет");
+        QTest::newRow("cp1251 is the default")
+            << QByteArray("{\\rtf1 \\'e8 \\'ea\\'f0\\'e5\\'e4\\'e8\\'f2\\'fb...}")
+            << QStringLiteral("и кредиты...");
+        QTest::newRow("other code page")
+            << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'e9t\\'e9}") << QStringLiteral("été");
+        QTest::newRow("raw high bytes decode too")
+            << QByteArray("{\\rtf1 \xd2\xf3\xf2}") << QStringLiteral("Тут");
+        QTest::newRow("registered sign")
+            << QByteArray("{\\rtf1 Korvel\\'ae}") << QStringLiteral("Korvel®");
+        QTest::newRow("unicode with fallback")
+            << QByteArray("{\\rtf1 0.9 \\u945?!}") << QStringLiteral("0.9 α!");
+        QTest::newRow("negative unicode")
+            << QByteArray("{\\rtf1 \\u-3913?}") << QString(QChar(0xF0B7));
+        QTest::newRow("uc2 skips two bytes")
+            << QByteArray("{\\rtf1\\uc2 \\u945ab!}") << QStringLiteral("α!");
+        QTest::newRow("fallback may be a hex byte")
+            << QByteArray("{\\rtf1 \\u1058\\'d2\\u1091\\'f3}") << QStringLiteral("Ту");
+        QTest::newRow("uc0 skips nothing")
+            << QByteArray("{\\rtf1\\uc0 \\u945 x}") << QStringLiteral("αx");
+        QTest::newRow("fallback ends at a group")
+            << QByteArray("{\\rtf1\\uc3 {\\u945 a}b}") << QStringLiteral("αb");
+        QTest::newRow("uc is scoped to its group")
+            << QByteArray("{\\rtf1{\\uc0 x}\\u945?y}") << QStringLiteral("xαy");
+        QTest::newRow("surrogate pair")
+            << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("font and colour tables show nothing")
             << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}x}")
             << QStringLiteral("x");
@@ -74,14 +82,15 @@ private slots:
         QTest::newRow("starred destination skipped")
             << QByteArray("{\\rtf1{\\*\\generator Riched20 10.0;}{\\*\\unknownthing {x}y}z}")
             << QStringLiteral("z");
-        QTest::newRow("picture data skipped") << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 0102ff}b}")
-                                              << QStringLiteral("ab");
-        QTest::newRow("binary data skipped") << QByteArray("{\\rtf1 a{\\*\\blob\\bin3 }{\\}b}")
-                                             << QStringLiteral("ab");
-        QTest::newRow("tab, line and quotes") << QByteArray("{\\rtf1 a\\tab b\\line c\\ldblquote d\\rdblquote}")
-                                              << QStringLiteral("a\tb\nc\u201Cd\u201D");
-        QTest::newRow("trailing line break after the end") << QByteArray("{\\rtf1 x}\r\n\0", 12)
-                                                          << QStringLiteral("x");
+        QTest::newRow("picture data skipped")
+            << QByteArray("{\\rtf1 a{\\pict\\wmetafile8 0102ff}b}") << QStringLiteral("ab");
+        QTest::newRow("binary data skipped")
+            << QByteArray("{\\rtf1 a{\\*\\blob\\bin3 }{\\}b}") << QStringLiteral("ab");
+        QTest::newRow("tab, line and quotes")
+            << QByteArray("{\\rtf1 a\\tab b\\line c\\ldblquote d\\rdblquote}")
+            << QStringLiteral("a\tb\nc\u201Cd\u201D");
+        QTest::newRow("trailing line break after the end")
+            << QByteArray("{\\rtf1 x}\r\n\0", 12) << QStringLiteral("x");
     }
     void text()
     {
@@ -93,6 +102,7 @@ private slots:
         QCOMPARE(document.toPlainText(), text);
     }
 
+    // clang-format off
     void characterFormat_data()
     {
         const QByteArray header = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}"
@@ -134,6 +144,7 @@ private slots:
         QTest::newRow("negative size clamped") << header + "\\fs-5 X}" << "Times New Roman" << 1.0 << false
                                                << QColor();
     }
+    // clang-format on
     void characterFormat()
     {
         QFETCH(QByteArray, rtf);
@@ -166,9 +177,11 @@ private slots:
         const QTextBlock centred = document.firstBlock();
         QCOMPARE(centred.text(), QStringLiteral("centred"));
         QCOMPARE(centred.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(centred.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(centred.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
         QCOMPARE(centred.next().next().text(), QStringLiteral("right"));
-        QCOMPARE(centred.next().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QCOMPARE(centred.next().next().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
         QCOMPARE(formatAt(document, 0).foreground().color(), QColor(0, 128, 0));
 
         // A line break stays inside its paragraph.
@@ -201,7 +214,8 @@ private slots:
         QTest::newRow("hex escape cut off") << QByteArray("{\\rtf1 text\\'e");
         QTest::newRow("hex escape not hex") << QByteArray("{\\rtf1 text\\'zz}");
         QTest::newRow("binary past the end") << QByteArray("{\\rtf1 \\bin999999999 ab}");
-        QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + QByteArray(100001, '}');
+        QTest::newRow("deep nesting")
+            << QByteArray("{\\rtf1 ") + QByteArray(100000, '{') + QByteArray(100001, '}');
     }
     void malformed()
     {
@@ -218,12 +232,16 @@ private slots:
     void oddInputDoesNotCrash_data()
     {
         QTest::addColumn<QByteArray>("rtf");
-        QTest::newRow("huge parameters") << QByteArray("{\\rtf1\\f99999999999999999999\\cf-99999999999999"
-                                                       "\\uc99999999999 \\u99999999999 x\\ansicpg-5 y}");
+        QTest::newRow("huge parameters")
+            << QByteArray("{\\rtf1\\f99999999999999999999\\cf-99999999999999"
+                          "\\uc99999999999 \\u99999999999 x\\ansicpg-5 y}");
         QTest::newRow("lone surrogate") << QByteArray("{\\rtf1 \\u-10179?x}");
-        QTest::newRow("control characters") << QByteArray("{\\rtf1 a\\u0?\\u13?\\u8233?\\'00\\'0a b}");
-        QTest::newRow("long control word") << QByteArray("{\\rtf1 \\") + QByteArray(10000, 'x') + " y}";
-        QTest::newRow("colour table without semicolons") << QByteArray("{\\rtf1{\\colortbl\\red9}\\cf0 x}");
+        QTest::newRow("control characters")
+            << QByteArray("{\\rtf1 a\\u0?\\u13?\\u8233?\\'00\\'0a b}");
+        QTest::newRow("long control word")
+            << QByteArray("{\\rtf1 \\") + QByteArray(10000, 'x') + " y}";
+        QTest::newRow("colour table without semicolons")
+            << QByteArray("{\\rtf1{\\colortbl\\red9}\\cf0 x}");
         QTest::newRow("unknown code page") << QByteArray("{\\rtf1\\ansicpg99999 \\'e0}");
         QTest::newRow("all bytes") << [] {
             QByteArray bytes("{\\rtf1 ");
@@ -244,7 +262,8 @@ private slots:
     // Every prefix of a real document: a cut-off file is refused, never half-shown or crashing.
     void truncatedDocument()
     {
-        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red0\\green128\\blue0;}"
+        const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}{\\colortbl "
+                               ";\\red0\\green128\\blue0;}"
                                "\\cf1\\f0\\fs24 \\'cf\\'f0\\u945?\\par{\\*\\x y}\\b end\\par}";
         for (qsizetype length = 0; length < rtf.size(); ++length) {
             QTextDocument document;
