@@ -6,7 +6,7 @@
 
 #include "package/ZMR.h"
 #include "platform/app/Application.h"
-#include "platform/app/QtTranslation.h"
+#include "platform/startup/QtTranslation.h"
 #include "support/GuiTestMain.h"
 #include "support/PatchFixtures.h"
 #include "support/ScriptedDialogs.h"

@@ -1,8 +1,8 @@
 #include "platform/startup/StartUpLook.h"
 
-#include "platform/app/QtTranslation.h"
 #include "platform/startup/DeferredIconsStyle.h"
 #include "platform/startup/Fonts.h"
+#include "platform/startup/QtTranslation.h"
 
 #include <QApplication>
 #include <QStyleFactory>

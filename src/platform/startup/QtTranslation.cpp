@@ -1,4 +1,4 @@
-#include "platform/app/QtTranslation.h"
+#include "platform/startup/QtTranslation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
