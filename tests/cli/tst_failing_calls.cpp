@@ -4,12 +4,11 @@
 // package that was there stays whole; a save reported done has synced its folder.
 
 #include "support/PackageBytes.h"
+#include "support/ZmrpackProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,17 +28,11 @@ struct Run
     QStringList trace; // the calls that concerned the folder, when the run exited
 };
 
-QByteArray pattern(int size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(seed + i * 13);
-    return bytes;
-}
-
 // A small picture and one of 1.5 MiB, which the reading copy moves in two pieces.
-const QList<PackageBytes::Picture> Pictures = {{5, 0x807F, 0x00020001, pattern(300, 'a')},
-                                               {7, 0x807F, 3, pattern(1536 * 1024, 'c')}};
+const QList<PackageBytes::Picture> Pictures = {{5, 0x807F, 0x00020001,
+                                                PackageBytes::patternData(300, 'a')},
+                                               {7, 0x807F, 3,
+                                                PackageBytes::patternData(1536 * 1024, 'c')}};
 const QStringList PatchNames = {"a.wlt", "c.wlt"};
 const QByteArray OldPackage = PackageBytes::packageBytes({.pictures = {{1, 0x807F, 2, "old"}}});
 constexpr mode_t ReplacedMode = 0640;
@@ -144,27 +137,24 @@ Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules
 {
     const QString traceFile = FTraceDir->filePath("trace");
     QFile::remove(traceFile);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_PRELOAD", QStringLiteral(FAILING_CALLS_PATH));
-    environment.insert("ZMR_FAIL_FOLDER", QDir(FDir->path()).canonicalPath());
-    environment.insert("ZMR_FAIL", rules);
-    environment.insert("ZMR_FAIL_TRACE", traceFile);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(FDir->path());
-    process.start(QStringLiteral(ZMRPACK_PATH), arguments);
+    ZmrpackProcess::ChildSetup setup;
+    setup.environment = {{"LD_PRELOAD", QStringLiteral(FAILING_CALLS_PATH)},
+                         {"ZMR_FAIL_FOLDER", QDir(FDir->path()).canonicalPath()},
+                         {"ZMR_FAIL", rules},
+                         {"ZMR_FAIL_TRACE", traceFile}};
+    const ZmrpackProcess::Run result = ZmrpackProcess::run(FDir->path(), arguments, setup);
     Run run;
-    const bool finished = process.waitForFinished(60000);
-    run.exited = finished && process.exitStatus() == QProcess::NormalExit;
-    run.exitCode = run.exited ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
+    run.exited = result.finished;
+    run.exitCode = result.finished ? result.exitCode : -1;
+    run.out = result.out;
+    run.err = result.err;
     QFile trace(traceFile);
     if (trace.open(QIODevice::ReadOnly))
         run.trace = QString::fromUtf8(trace.readAll()).split('\n', Qt::SkipEmptyParts);
     return run;
 }
 
+// The file's bytes, or "<no file>" when there is none.
 QByteArray TestFailingCalls::readFile(const QString &name) const
 {
     QFile file(path(name));
@@ -173,9 +163,7 @@ QByteArray TestFailingCalls::readFile(const QString &name) const
 
 void TestFailingCalls::writeFile(const QString &name, const QByteArray &bytes)
 {
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
+    QVERIFY(PackageBytes::writeFile(path(name), bytes));
 }
 
 // The patches, and the old package when the build is to replace one; nothing else.
@@ -233,8 +221,7 @@ QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool r
     if (!leftovers().isEmpty())
         return "left behind: " + leftovers().join(", ");
     if (run.exitCode == 0) {
-        struct stat status
-        {};
+        struct stat status = {};
         stat(QFile::encodeName(path("out.zmr")).constData(), &status);
         const mode_t mask = umask(0);
         umask(mask);

@@ -60,8 +60,7 @@ std::unique_ptr<QTemporaryDir> memoryFolder()
 bool isInMemory(const QString &folder)
 {
 #ifdef Q_OS_LINUX
-    struct statfs info
-    {};
+    struct statfs info = {};
     constexpr long TmpfsMagic = 0x01021994;
     return statfs(QFile::encodeName(folder).constData(), &info) == 0 && info.f_type == TmpfsMagic;
 #else

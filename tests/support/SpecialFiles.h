@@ -114,8 +114,7 @@ private:
 // What is at the name itself, a symbolic link not followed.
 inline struct stat statOf(const QString &fileName)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     lstat(QFile::encodeName(fileName).constData(), &info);
     return info;
 }

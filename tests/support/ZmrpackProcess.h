@@ -6,7 +6,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@ struct ChildSetup
     bool closedOutput = false;  // standard output is a pipe without a reader: every write fails
     qint64 addressSpaceCap = 0; // bytes; 0 for none
     qint64 fileSizeCap = 0;     // bytes a written file may reach, as on a full disk; 0 for none
+    QHash<QString, QString> environment; // set on top of the test's own environment
 };
 
 struct Run
@@ -40,6 +43,13 @@ inline void start(QProcess &process, const QString &folder, const QStringList &a
                   const ChildSetup &setup = {})
 {
     process.setWorkingDirectory(folder);
+    if (!setup.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto variable = setup.environment.cbegin(); variable != setup.environment.cend();
+             ++variable)
+            environment.insert(variable.key(), variable.value());
+        process.setProcessEnvironment(environment);
+    }
 #ifdef Q_OS_UNIX
     int closedPipe[2] = {-1, -1};
     if (setup.closedOutput && pipe(closedPipe) == 0)

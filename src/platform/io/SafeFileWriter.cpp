@@ -62,8 +62,7 @@ SafeFileWriter::SafeFileWriter(const QString &fileName)
     : FName(fileName), FFolder(replacedFolder(fileName)), FFile(fileName)
 {
 #ifdef Q_OS_UNIX
-    struct stat target
-    {};
+    struct stat target = {};
     if (::stat(QFile::encodeName(fileName).constData(), &target) == 0) {
         if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
             throw EFCreateError(fileName);

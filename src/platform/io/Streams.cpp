@@ -132,8 +132,7 @@ qint64 StreamSize(QIODevice &stream)
 {
 #ifdef Q_OS_UNIX
     if (const int fd = systemHandle(stream); fd >= 0) {
-        struct stat status
-        {};
+        struct stat status = {};
         if (::fstat(fd, &status) != 0)
             failRead(stream, SystemErrorText(errno));
         return status.st_size;
