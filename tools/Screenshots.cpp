@@ -14,6 +14,7 @@
 
 #include <QBitmap>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -47,12 +48,10 @@ QStringList writeDemoPatches(const QString &folder)
         entry.PicNo = picture.number;
         entry.PitData = picture.pitData;
         const TPatchHeader header = PatchHeader(entry);
+        const QByteArray patch = QByteArray(header.data(), qsizetype(header.size()))
+                                 + QByteArray(picture.size, 'Z');
         QFile file(QDir(folder).filePath(QString::fromLatin1(picture.file)));
-        const bool written = file.open(QIODevice::WriteOnly)
-                             && file.write(header.data(), qint64(header.size()))
-                                    == qint64(header.size())
-                             && file.write(QByteArray(picture.size, 'Z')) == picture.size;
-        if (!written) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(patch) != patch.size()) {
             std::fprintf(stderr, "zmr_screenshots: cannot write %s\n", qPrintable(file.fileName()));
             return {};
         }
