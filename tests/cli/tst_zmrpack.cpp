@@ -1,7 +1,7 @@
 // zmrpack run as a process: the files it writes, what it lists, and how it refuses.
 
+#include "support/FileNodes.h"
 #include "support/PackageBytes.h"
-#include "support/SpecialFiles.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDir>
@@ -20,13 +20,14 @@
 #include <unistd.h>
 #endif
 
-using namespace SpecialFiles;
+using namespace FileNodes;
 
 namespace {
 
 using PackageBytes::littleEndian;
 using PackageBytes::patchBytes;
 using PackageBytes::patternData;
+using ZmrpackProcess::availableMemory;
 using ZmrpackProcess::ChildSetup;
 using ZmrpackProcess::Run;
 
@@ -106,19 +107,6 @@ const QByteArray WorkedExampleListing = "Version:  1.0\n"
 QByteArray withBytes(QByteArray bytes, int position, const QByteArray &replacement)
 {
     return bytes.replace(position, replacement.size(), replacement);
-}
-
-// The free memory the system reports, in bytes.
-qint64 availableMemory()
-{
-    QFile meminfo("/proc/meminfo");
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : meminfo.readAll().split('\n')) {
-        if (line.startsWith("MemAvailable:"))
-            return line.simplified().split(' ').value(1).toLongLong() * 1024;
-    }
-    return 0;
 }
 
 // A shell word that gives exactly these bytes, whatever they are.

@@ -25,6 +25,8 @@ using namespace PackageBytes;
 
 namespace {
 
+using ZmrpackProcess::availableMemory;
+
 const Picture PictureA{5, 0x807F, 0x00020001, QByteArray(300, 'a')};
 const Picture PictureB{12, 0x807F, 3, QByteArray(77, 'b')};
 const QByteArray WorkedExample = packageBytes({1, 0, 0, 0, Package().author, {PictureA, PictureB}});
@@ -34,18 +36,6 @@ QStringList folderEntries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                       | QDir::NoDotAndDotDot,
                                   QDir::Name);
-}
-
-qint64 availableMemory()
-{
-    QFile meminfo("/proc/meminfo");
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : meminfo.readAll().split('\n')) {
-        if (line.startsWith("MemAvailable:"))
-            return line.simplified().split(' ').value(1).toLongLong() * 1024;
-    }
-    return 0;
 }
 
 // A folder in memory when the system has one (/dev/shm): extract syncs every file it writes

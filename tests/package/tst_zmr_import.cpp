@@ -4,8 +4,8 @@
 
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
+#include "support/FileNodes.h"
 #include "support/PatchFixtures.h"
-#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@
 #endif
 
 using namespace PatchFixtures;
-using namespace SpecialFiles;
+using namespace FileNodes;
 
 namespace {
 

@@ -2,8 +2,8 @@
 // entries, replacing an existing file, and what a failed or refused save leaves behind.
 
 #include "package/ZMR.h"
+#include "support/FileNodes.h"
 #include "support/PatchFixtures.h"
-#include "support/SpecialFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,7 @@
 #endif
 
 using namespace PatchFixtures;
-using namespace SpecialFiles;
+using namespace FileNodes;
 
 namespace {
 

@@ -38,6 +38,20 @@ struct Run
     QByteArray err;
 };
 
+// The free memory the system reports, in bytes: whether a run under a large address-space cap
+// can succeed on this machine at all.
+inline qint64 availableMemory()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : meminfo.readAll().split('\n')) {
+        if (line.startsWith("MemAvailable:"))
+            return line.simplified().split(' ').value(1).toLongLong() * 1024;
+    }
+    return 0;
+}
+
 // Starts zmrpack; the caller feeds it or changes its files while it runs, then calls finish().
 inline void start(QProcess &process, const QString &folder, const QStringList &arguments,
                   const ChildSetup &setup = {})

@@ -3,8 +3,8 @@
 
 #include "platform/app/DelayedProgress.h"
 #include "platform/core/Exceptions.h"
+#include "support/FileNodes.h"
 #include "support/MainWindowFixture.h"
-#include "support/SpecialFiles.h"
 
 #include <QAction>
 #include <QDialog>
@@ -180,7 +180,7 @@ private slots:
         QString name = FDir->filePath(QStringLiteral("folder"));
         if (special == QLatin1String("FIFO")) {
             name = FDir->filePath(QStringLiteral("pipe.wlt"));
-            QCOMPARE(SpecialFiles::makeNode(SpecialFiles::Kind::Fifo, name), QString());
+            QCOMPARE(FileNodes::makeNode(FileNodes::Kind::Fifo, name), QString());
         } else if (special == QLatin1String("device")) {
             name = QStringLiteral("/dev/zero");
         }

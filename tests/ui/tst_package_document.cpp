@@ -2,8 +2,8 @@
 // Save As with their failures and a stopped save, and adding patch files.
 
 #include "platform/core/Exceptions.h"
+#include "support/FileNodes.h"
 #include "support/PackageBytes.h"
-#include "support/SpecialFiles.h"
 #include "ui/PackageDocument.h"
 
 #include <QDir>
@@ -12,11 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using FileNodes::Kind;
+using FileNodes::makeNode;
 using PackageBytes::readFile;
 using PackageBytes::writeFile;
 using PackageBytes::writePatch;
-using SpecialFiles::Kind;
-using SpecialFiles::makeNode;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
 #include "platform/io/RegularFile.h"
-#include "support/SpecialFiles.h"
+#include "support/FileNodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +122,7 @@ private slots:
             QVERIFY(QDir().mkdir(name));
 #ifdef Q_OS_UNIX
         if (kind == "fifo")
-            QCOMPARE(SpecialFiles::makeNode(SpecialFiles::Kind::Fifo, name), QString());
+            QCOMPARE(FileNodes::makeNode(FileNodes::Kind::Fifo, name), QString());
 #endif
         QFile file;
         try {

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-namespace SpecialFiles {
+namespace FileNodes {
 
 enum class Kind { Fifo, Socket, Device };
 
@@ -120,6 +120,6 @@ inline struct stat statOf(const QString &fileName)
 }
 #endif
 
-} // namespace SpecialFiles
+} // namespace FileNodes
 
-Q_DECLARE_METATYPE(SpecialFiles::Kind)
+Q_DECLARE_METATYPE(FileNodes::Kind)
