@@ -68,13 +68,12 @@ void AddPictures(benchmark::State &state)
     double addTotal = 0;
     double catTotal = 0;
     for (auto _ : state) {
-        FMain->Document().NewPackage();
-        FMain->RefreshItemList();
+        FMain->document().NewPackage();
         dialogs->fileAnswers = {paths};
         const Clock::time_point start = Clock::now();
         FMain->AAddFile->trigger();
         const double seconds = secondsSince(start);
-        if (FMain->Document().Package()->Header.Count != PatchCount)
+        if (FMain->document().package()->Header.Count != PatchCount)
             state.SkipWithError("not every patch was added");
         state.SetIterationTime(seconds);
         addTotal += seconds;

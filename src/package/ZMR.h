@@ -38,6 +38,8 @@ struct TPictureEntry
     std::uint32_t PitData;  // PIT data word from the patch header
     std::uint32_t Offset;   // where the data block starts in the file written last
     std::uint32_t Size;     // length of the data block
+
+    bool operator==(const TPictureEntry &) const = default;
 };
 
 static_assert(sizeof(TPackHeader) == 16 && offsetof(TPackHeader, VerMajor) == 4

@@ -33,7 +33,7 @@ bool PackageDocument::neverSaved() const
     return PackFileName == LoadStr(SNewPackageName);
 }
 
-void PackageDocument::setPackFileName(const QString &fileName)
+void PackageDocument::setFileName(const QString &fileName)
 {
     if (PackFileName == fileName)
         return;
@@ -41,7 +41,7 @@ void PackageDocument::setPackFileName(const QString &fileName)
     emit captionChanged(caption());
 }
 
-void PackageDocument::setPackModified(bool modified)
+void PackageDocument::setModified(bool modified)
 {
     if (PackModified == modified)
         return;
@@ -61,13 +61,19 @@ void PackageDocument::NewPackage()
     PackFileName = LoadStr(SNewPackageName);
     PackModified = false;
     emit captionChanged(caption());
+    emit entriesReset();
+}
+
+void PackageDocument::open(const QString &fileName)
+{
+    GraphicPack->LoadFromFile(fileName);
 }
 
 bool PackageDocument::save(const SaveProgress &progress)
 {
     if (!GraphicPack->SaveToFile(PackFileName, progress))
         return false;
-    setPackModified(false);
+    setModified(false);
     return true;
 }
 
@@ -86,9 +92,11 @@ bool PackageDocument::saveAs(const QString &fileName, const SaveProgress &progre
 void PackageDocument::addFiles(const QStringList &files, const AddProgress &progress)
 {
     const std::uint32_t countBefore = GraphicPack->Header.Count;
+    // The files taken before one that failed or a stop stay, and the views show them too.
     const auto markAdded = [&] {
         if (GraphicPack->Header.Count != countBefore)
-            setPackModified(true);
+            setModified(true);
+        emit entriesReset();
     };
     try {
         for (qsizetype i = 0; i < files.size(); ++i) {
@@ -126,8 +134,39 @@ void PackageDocument::addFile(const QString &file)
     }
 }
 
+void PackageDocument::setAuthor(const TAuthorBlock &author)
+{
+    if (GraphicPack->Author == author)
+        return;
+    GraphicPack->Author = author;
+    setModified(true);
+}
+
+void PackageDocument::setVersion(std::uint8_t major, std::uint8_t minor)
+{
+    TPackHeader &header = GraphicPack->Header;
+    if (header.VerMajor == major && header.VerMinor == minor)
+        return;
+    header.VerMajor = major;
+    header.VerMinor = minor;
+    setModified(true);
+}
+
+void PackageDocument::setActivity(std::uint16_t activity)
+{
+    if (GraphicPack->Header.Activity == activity)
+        return;
+    GraphicPack->Header.Activity = activity;
+    setModified(true);
+}
+
 void PackageDocument::setEntry(int index, const TPictureEntry &entry)
 {
+    TPictureEntry stored;
+    GraphicPack->GetItem(std::uint32_t(index), stored);
+    if (stored == entry)
+        return;
     GraphicPack->SetItem(std::uint32_t(index), entry);
-    setPackModified(true);
+    setModified(true);
+    emit entryChanged(index);
 }

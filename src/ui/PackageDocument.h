@@ -1,9 +1,10 @@
 #pragma once
 
 // The document: the one package a main window edits, the file it is saved to and whether it
-// holds unsaved changes, with what is done to it as a whole (New, saving, adding patch
-// files). It has no widgets, so that the window's commands can be tested without one; the
-// window asks the questions, shows the progress and rebuilds its views.
+// holds unsaved changes, with every change made to it (New, saving, adding patch files, the
+// author, the version, an activity, an entry). It has no widgets, so that the window's
+// commands can be tested without one; the window asks the questions and shows the progress,
+// and its views follow the document's signals.
 
 #include "package/ZMR.h"
 
@@ -29,20 +30,26 @@ public:
     explicit PackageDocument(QObject *parent = nullptr);
     ~PackageDocument() override;
 
-    // The package being edited; none before the first New.
-    TGraphicPack *package() const { return GraphicPack.get(); }
+    // The package being edited, to read; none before the first New. Changes go through the
+    // operations below.
+    const TGraphicPack *package() const { return GraphicPack.get(); }
     // The file the package is saved to; the new-package name while it has never been saved.
     const QString &fileName() const { return PackFileName; }
+    // Whether the package holds changes that are not saved.
     bool modified() const { return PackModified; }
     bool neverSaved() const;
 
-    // Each emits captionChanged when the caption changes with it.
-    void setPackFileName(const QString &fileName);
-    void setPackModified(bool modified);
+    // Each emits captionChanged when the caption changes with it. setFileName names the file
+    // the next Save writes without writing it.
+    void setFileName(const QString &fileName);
+    void setModified(bool modified);
     QString caption() const;
 
     // New: an empty package that has never been saved and holds no unsaved changes.
     void NewPackage();
+    // Reading packages is not provided: raises what TGraphicPack::LoadFromFile raises, and the
+    // document stays as it was.
+    void open(const QString &fileName);
     // Writes the package to its file and clears the unsaved flag; false, nothing changed,
     // when `progress` stopped the save.
     bool save(const SaveProgress &progress = {});
@@ -51,13 +58,25 @@ public:
     bool saveAs(const QString &fileName, const SaveProgress &progress = {});
     // Imports the patch files in order; a file that fails ends the add with its error, naming
     // it, and the files before it stay. Only regular files are read, so that a FIFO among
-    // them cannot block. The flag is set when any file was added.
+    // them cannot block. The flag is set when any file was added; entriesReset follows every
+    // add, also one that failed or was stopped.
     void addFiles(const QStringList &files, const AddProgress &progress = {});
-    // Writes an edited entry back and sets the flag.
+
+    // The window's edits: each writes its value into the package and sets the flag when the
+    // value differs from the one stored, and leaves both alone when it does not.
+    void setAuthor(const TAuthorBlock &author);
+    void setVersion(std::uint8_t major, std::uint8_t minor);
+    // The package's own activity word.
+    void setActivity(std::uint16_t activity);
+    // Replaces entry `index` whole; emits entryChanged when it changed.
     void setEntry(int index, const TPictureEntry &entry);
 
 signals:
     void captionChanged(const QString &caption);
+    // The entry table may have changed as a whole (New, an add): views read it again.
+    void entriesReset();
+    // Entry `index` holds new values.
+    void entryChanged(int index);
 
 private:
     void addFile(const QString &file);

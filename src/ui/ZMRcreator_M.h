@@ -114,8 +114,9 @@ public:
 
     // The selected row of the picture list, or -1 when none is selected.
     int SelectedItemIndex() const;
-    // Rebuilds the picture list from the document's package. A row selected before the rebuild
-    // counts as deselected: the selection event reports it once, with Selected false.
+    // Rebuilds the picture list from the document's package; run whenever the document resets
+    // its entries. A row selected before the rebuild counts as deselected: the selection event
+    // reports it once, with Selected false.
     void RefreshItemList();
 
     // Event handlers.
@@ -185,13 +186,10 @@ private:
     // spin edit, the version group's store); raises what the store raises.
     void storePendingEdit();
     bool storesOnEnter(const QEvent *event) const;
-    // Writes a changed entry back, shows it in its row at once and marks the package modified.
-    void storeEntry(int item, const TPictureEntry &entry);
 
     // A save with a progress dialog on a long save, handed to the document.
     bool withSaveProgress(const std::function<bool(const SaveProgress &)> &save);
-    // Adds the files through the document, with a progress dialog on a long add; the list is
-    // rebuilt also when a file fails.
+    // Adds the files through the document, with a progress dialog on a long add.
     void addPictureFiles(const QStringList &files);
     // Files dropped onto the window are added as Add picture adds the files it is given.
     void addDroppedFiles(const QStringList &files);
@@ -204,6 +202,7 @@ private:
     bool filterSplitterEvent(QEvent *event);
     // After a rebuild: the list scrolled as before, the row that was current current again.
     void keepListPlace(int currentRow, int scrolled);
+    void showEntry(int index);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
     std::unique_ptr<Ui::TFMain> FUi;

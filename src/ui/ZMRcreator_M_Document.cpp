@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLocale>
-#include <QScopeGuard>
 
 namespace {
 
@@ -43,7 +42,6 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
     if (!maybeSave())
         return;
     FDocument->NewPackage();
-    RefreshItemList();
     // The panel shows the new package's values, also when no row was selected, so that the
     // old package's values are not stored into the new one when their controls are left.
     enterPackageMode();
@@ -98,7 +96,7 @@ void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, Ac
 
 void TFMain::AFileOpenAccept(QObject * /*Sender*/)
 {
-    FDocument->package()->LoadFromFile(FChosenFiles.first());
+    FDocument->open(FChosenFiles.first());
 }
 
 void TFMain::ASaveExecute(QObject * /*Sender*/)
@@ -144,8 +142,6 @@ void TFMain::AAddFileAccept(QObject * /*Sender*/)
 void TFMain::addPictureFiles(const QStringList &files)
 {
     DelayedProgress progress(this, QStringLiteral("Добавление картинок..."), CancelText);
-    // The list shows the files added before one that failed, too.
-    const auto showAdded = qScopeGuard([this] { RefreshItemList(); });
     // Cancel stops before the next file; the files taken so far stay.
     FDocument->addFiles(files, [&progress](qsizetype done, qsizetype total, const QString &file) {
         return progress.step(done, total, QDir::toNativeSeparators(file));

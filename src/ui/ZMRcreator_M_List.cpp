@@ -55,6 +55,9 @@ void TFMain::setUpList()
 
     connect(ListViewItemList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TFMain::listSelectionChanged);
+    // The list follows the document: whatever command changed the entries, the rows show it.
+    connect(FDocument, &PackageDocument::entriesReset, this, &TFMain::RefreshItemList);
+    connect(FDocument, &PackageDocument::entryChanged, this, &TFMain::showEntry);
 }
 
 int TFMain::SelectedItemIndex() const
@@ -75,6 +78,13 @@ void TFMain::RefreshItemList()
     // The row that was selected is gone: report its loss as a deselection.
     if (selectedBefore >= 0)
         ListViewItemListSelectItem(ListViewItemList, selectedBefore, false);
+}
+
+void TFMain::showEntry(int index)
+{
+    TPictureEntry entry;
+    FDocument->package()->GetItem(std::uint32_t(index), entry);
+    FListModel->setRow(index, entry);
 }
 
 void TFMain::keepListPlace(int currentRow, int scrolled)

@@ -1,7 +1,7 @@
 // The properties panel. With no row of the picture list selected it edits the package (author,
 // version, package activity), with one row selected that picture (picture number, activity).
-// Values are loaded when a mode is entered and stored when the focus leaves their control or
-// group; leaving the panel as a whole rebuilds the list, so that it shows what was stored.
+// Values are loaded when a mode is entered and stored into the document when the focus leaves
+// their control or group; leaving the panel as a whole ends the picture's edit.
 
 #include "ui/ZMRcreator_M.h"
 
@@ -9,12 +9,12 @@
 #include "platform/app/FocusExit.h"
 #include "platform/core/StringTable.h"
 #include "platform/widgets/CodePageValidator.h"
-#include "ui/PictureListModel.h"
 #include "ui/PictureNumber.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,12 +106,7 @@ std::uint16_t TFMain::shownActivity() const
 
 void TFMain::EditCopyrightExit(QObject * /*Sender*/)
 {
-    const TAuthorBlock author = AuthorBlock(EditCopyright->text());
-    TAuthorBlock &stored = FDocument->package()->Author;
-    if (author == stored)
-        return;
-    stored = author;
-    FDocument->setPackModified(true);
+    FDocument->setAuthor(AuthorBlock(EditCopyright->text()));
 }
 
 void TFMain::EdPicNoExit(QObject * /*Sender*/)
@@ -122,10 +117,8 @@ void TFMain::EdPicNoExit(QObject * /*Sender*/)
     const std::uint16_t picNo = PictureNumberFromText(EdPicNo->text());
     TPictureEntry entry;
     FDocument->package()->GetItem(std::uint32_t(item), entry);
-    if (entry.PicNo == picNo)
-        return;
     entry.PicNo = picNo;
-    storeEntry(item, entry);
+    FDocument->setEntry(item, entry);
 }
 
 void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
@@ -134,37 +127,21 @@ void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
     // has the focus (Enter, or a command) has to ask for that itself.
     SpEditVerMin->interpretText();
     SpEditVerMaj->interpretText();
-    const auto minor = std::uint8_t(SpEditVerMin->value());
-    const auto major = std::uint8_t(SpEditVerMaj->value());
-    TPackHeader &header = FDocument->package()->Header;
-    if (header.VerMinor == minor && header.VerMajor == major)
-        return;
-    header.VerMinor = minor;
-    header.VerMajor = major;
-    FDocument->setPackModified(true);
+    FDocument->setVersion(std::uint8_t(SpEditVerMaj->value()), std::uint8_t(SpEditVerMin->value()));
 }
 
 void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
 {
     const std::uint16_t activity = shownActivity();
     const int item = SelectedItemIndex();
-    if (item >= 0) {
-        TPictureEntry entry;
-        FDocument->package()->GetItem(std::uint32_t(item), entry);
-        if (entry.Activity == activity)
-            return;
-        entry.Activity = activity;
-        storeEntry(item, entry);
-    } else if (std::uint16_t &stored = FDocument->package()->Header.Activity; stored != activity) {
-        stored = activity;
-        FDocument->setPackModified(true);
+    if (item < 0) {
+        FDocument->setActivity(activity);
+        return;
     }
-}
-
-void TFMain::storeEntry(int item, const TPictureEntry &entry)
-{
+    TPictureEntry entry;
+    FDocument->package()->GetItem(std::uint32_t(item), entry);
+    entry.Activity = activity;
     FDocument->setEntry(item, entry);
-    FListModel->setRow(item, entry);
 }
 
 void TFMain::storePendingEdit()
@@ -192,5 +169,7 @@ void TFMain::SpdBtnCheckAllClick(QObject * /*Sender*/)
 
 void TFMain::GrpBoxPropsExit(QObject * /*Sender*/)
 {
-    RefreshItemList();
+    // The list shows what was stored already; the row is let go, as Esc lets it go, and the
+    // list keeps its place, so that the next arrow key goes on from that row.
+    ListViewItemList->selectionModel()->clearSelection();
 }

@@ -49,14 +49,26 @@ inline PackageDocument &doc()
     return FMain->document();
 }
 
-inline TGraphicPack &pack()
+inline const TGraphicPack &pack()
 {
     return *FMain->document().package();
 }
 
 using PackageBytes::patternData;
 using PackageBytes::writePatch; // returns false when the file could not be written
-using PatchFixtures::addPicture;
+
+// A picture of `size` data bytes added to the window's document from a patch file, as Add
+// picture adds it, and shown in the list. The unsaved flag stays as it was, so that a test
+// starts from a package that holds the pictures it needs.
+inline void addPicture(quint16 picNo, quint32 pitData, int size)
+{
+    static const QTemporaryDir patches;
+    const QString patch = patches.filePath(QStringLiteral("picture.wlt"));
+    QVERIFY(writePatch(patch, picNo, pitData, QByteArray(size, '\x5A')));
+    const bool modified = doc().modified();
+    doc().addFiles({patch});
+    doc().setModified(modified);
+}
 
 // Clicks row `row` of the picture list, scrolled into view first.
 inline void clickRow(int row)
@@ -70,8 +82,7 @@ inline void clickRow(int row)
 // One picture added and its row clicked: the panel in picture mode.
 inline void enterPictureMode()
 {
-    addPicture(pack(), 0x80F, 0x00010002, 10);
-    FMain->RefreshItemList();
+    addPicture(0x80F, 0x00010002, 10);
     clickRow(0);
     QVERIFY(FMain->GrpBoxPicProps->isVisible());
 }

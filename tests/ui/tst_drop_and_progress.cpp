@@ -276,12 +276,12 @@ private slots:
             file.write(old);
         }
         for (int picNo = 1; picNo <= 5; ++picNo)
-            addPicture(pack(), quint16(picNo), 0, 4 << 20);
-        doc().setPackModified(true);
+            addPicture(quint16(picNo), 0, 4 << 20);
+        doc().setModified(true);
         if (saveAs)
             FDialogs->fileAnswers = {{target}};
         else
-            doc().setPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+            doc().setFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString nameBefore = saveAs ? doc().fileName() : target;
         QString title;
         cancelProgressOnceShown(title);

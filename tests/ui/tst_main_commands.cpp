@@ -126,8 +126,8 @@ private slots:
     // nothing, leaves the flag set, and the next Save asks again.
     void saveOfANeverSavedPackageAsksForAName()
     {
-        addPicture(pack(), 1, 2, 3);
-        doc().setPackModified(true);
+        addPicture(1, 2, 3);
+        doc().setModified(true);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -154,8 +154,8 @@ private slots:
     void newSavesThroughSaveAs()
     {
         QFETCH(bool, accept);
-        addPicture(pack(), 1, 2, 3);
-        doc().setPackModified(true);
+        addPicture(1, 2, 3);
+        doc().setModified(true);
         const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
         FDialogs->messageBoxAnswers = {MessageBox::IDYES};
         if (accept)
@@ -184,7 +184,7 @@ private slots:
     {
         QFETCH(QString, fileName);
         QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("sub")));
-        doc().setPackFileName(FDir->filePath(fileName));
+        doc().setFileName(FDir->filePath(fileName));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -221,8 +221,7 @@ private slots:
         QCOMPARE(TApplication::instance()->Title(), QStringLiteral("Korvel® ZMR Creator - a.zmr"));
         QVERIFY(!doc().modified());
 
-        pack().Header.VerMajor = 3;
-        doc().setPackModified(true);
+        doc().setVersion(3, 0);
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
         QCOMPARE(FDialogs->fileDialogs.size(), 2);
@@ -279,8 +278,7 @@ private slots:
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("b.wlt")), 2, 0x20, patternData(20, 2)));
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("c.wlt")), 3, 0x30, patternData(30, 3)));
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder.wlt")));
-        addPicture(pack(), 100, 0, 5);
-        FMain->RefreshItemList();
+        addPicture(100, 0, 5);
         QSignalSpy rebuilds(FMain->ListViewItemList->model(), &QAbstractItemModel::modelReset);
         QStringList paths;
         for (const QString &name : chosen)
@@ -325,9 +323,8 @@ private slots:
     void openShowsTheErrorAndChangesNothing()
     {
         QFETCH(bool, fromToolBar);
-        addPicture(pack(), 7, 8, 9);
-        FMain->RefreshItemList();
-        doc().setPackFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+        addPicture(7, 8, 9);
+        doc().setFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString chosen = FDir->filePath(QStringLiteral("other.zmr"));
         const QByteArray chosenBytes = QByteArray::fromHex("574C5453010000000000000000000000")
                                        + QByteArray(16, 'A');
@@ -372,7 +369,7 @@ private slots:
     void helpContentsShowsItsBox()
     {
         QFETCH(QString, how);
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
 
         if (how == QLatin1String("menu")) {
             // The Help menu opened from the menu bar; its first item is Help contents.
@@ -408,8 +405,7 @@ private slots:
     // Remove picture stays disabled: Ctrl+R shows nothing and changes nothing.
     void removePictureDoesNothing()
     {
-        addPicture(pack(), 1, 2, 3);
-        FMain->RefreshItemList();
+        addPicture(1, 2, 3);
         QVERIFY(!FMain->ARemFile->isEnabled());
         for (QWidget *focus : {static_cast<QWidget *>(FMain->ListViewItemList),
                                static_cast<QWidget *>(FMain->EditCopyright)}) {
@@ -442,8 +438,8 @@ private slots:
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
         const QString path = FDir->filePath(target);
         const QString oldName = FDir->filePath(QStringLiteral("old.zmr"));
-        doc().setPackFileName(saveAs ? oldName : path);
-        doc().setPackModified(true);
+        doc().setFileName(saveAs ? oldName : path);
+        doc().setModified(true);
         const QString caption = QStringLiteral("Korvel® ZMR Creator - %1 *")
                                     .arg(QFileInfo(doc().fileName()).fileName());
 
@@ -561,7 +557,7 @@ private slots:
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - pack.zmr"));
 
         // Typed again, over the existing file: answered No, then the dialog cancelled.
-        pack().Header.VerMajor = 7;
+        doc().setVersion(7, 0);
         QString question;
         auto answerQuestion = [&](QMessageBox::StandardButton button, bool cancelAfter) {
             whenModalOpens<QFileDialog>([&, button, cancelAfter](QFileDialog *dialog) {

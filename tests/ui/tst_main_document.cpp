@@ -59,8 +59,8 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(bool, modified);
         QFETCH(QString, caption);
-        doc().setPackFileName(fileName);
-        doc().setPackModified(modified);
+        doc().setFileName(fileName);
+        doc().setModified(modified);
         QCOMPARE(FMain->windowTitle(), caption);
         QCOMPARE(TApplication::instance()->Title(), caption);
     }
@@ -87,11 +87,11 @@ private slots:
 
     void newReplacesThePackageWithoutAsking()
     {
-        addPicture(pack(), 1, 2, 3);
-        addPicture(pack(), 4, 5, 6);
-        pack().Header.VerMajor = 9;
-        FMain->RefreshItemList();
-        doc().setPackFileName(QStringLiteral("/home/u/set1.zmr"));
+        addPicture(1, 2, 3);
+        addPicture(4, 5, 6);
+        doc().setVersion(9, 0);
+        doc().setFileName(QStringLiteral("/home/u/set1.zmr"));
+        doc().setModified(false);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 2);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -121,11 +121,11 @@ private slots:
         QFETCH(int, saves);
         QFETCH(bool, renewed);
 
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("set1.zmr"));
-        doc().setPackFileName(target);
-        doc().setPackModified(true);
+        doc().setFileName(target);
+        doc().setModified(true);
         QSignalSpy save(FMain->ASave, &QAction::triggered);
         FDialogs->messageBoxAnswers.push_back(answer);
 
@@ -150,11 +150,11 @@ private slots:
     // the caption, and New stops with the package kept.
     void failingSaveStopsNew()
     {
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("missing/set1.zmr"));
-        doc().setPackFileName(target);
-        doc().setPackModified(true);
+        doc().setFileName(target);
+        doc().setModified(true);
         FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -175,7 +175,7 @@ private slots:
     // own menu, and going it leaves the first window's package and menu as they were.
     void secondMainWindowIsHarmless()
     {
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
         QImage scratch(1, 1, QImage::Format_ARGB32);
         QPainter painter(&scratch);
         TCanvas canvas(painter);
@@ -221,7 +221,7 @@ private slots:
     // one, at start-up, runs New.
     void onlyTheFirstActivationRunsNew()
     {
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
         QSignalSpy renew(FMain->ANew, &QAction::triggered);
         QWidget other;
         other.show();
@@ -244,7 +244,7 @@ private slots:
     void aboutIsModal()
     {
         QFETCH(QString, how);
-        addPicture(pack(), 1, 2, 3);
+        addPicture(1, 2, 3);
         QWidget *modalWhileShown = nullptr;
         QTimer::singleShot(0, FAbout, [&modalWhileShown] {
             modalWhileShown = QApplication::activeModalWidget();

@@ -125,7 +125,7 @@ private slots:
     void strip()
     {
         const QRect listAtStart = FMain->ListViewItemList->geometry();
-        TGraphicPack *package = doc().package();
+        const TGraphicPack *package = doc().package();
 
         QTest::mouseClick(FMain->PanelSplitter, Qt::LeftButton, {}, centreOf(FMain->PanelSplitter));
         QVERIFY(FMain->GrpBoxProps->isHidden());
@@ -447,7 +447,8 @@ private slots:
     void exitClosesWithoutAsking()
     {
         QFETCH(QString, how);
-        pack().Header.VerMajor = 7;
+        doc().setVersion(7, 0);
+        doc().setModified(false);
         if (how == QLatin1String("command")) {
             FMain->AFileExit->trigger();
         } else if (how == QLatin1String("toolbar")) {

@@ -36,7 +36,7 @@ QPoint rowCentre(int row)
 }
 
 // Runs one step of a selection script: "click 1", "key Down", "key Up", "key Escape",
-// "click empty", "rebuild", "empty" (a rebuild of a new, empty package).
+// "click empty", "rebuild", "empty" (a new, empty package, which the list follows).
 void runStep(const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -56,7 +56,6 @@ void runStep(const QString &step)
         QTRY_VERIFY(list()->hasFocus());
     } else if (words.at(0) == QLatin1String("empty")) {
         doc().NewPackage();
-        FMain->RefreshItemList();
     } else {
         FMain->RefreshItemList();
     }
@@ -71,10 +70,9 @@ class TestMainList : public MainWindowTest
 protected:
     void prepare() override
     {
-        addPicture(pack(), 2063, 0x0E0FB0BA, 273);
-        addPicture(pack(), 0, 0, 0);
-        addPicture(pack(), 65535, 0x0000FFFF, 3);
-        FMain->RefreshItemList();
+        addPicture(2063, 0x0E0FB0BA, 273);
+        addPicture(0, 0, 0);
+        addPicture(65535, 0x0000FFFF, 3);
         list()->setFocus();
         QTRY_VERIFY(list()->hasFocus());
     }
@@ -182,7 +180,6 @@ private slots:
         runStep(QStringLiteral("click 2"));
         QSignalSpy spy(FMain, &TFMain::pictureSelectionChanged);
         doc().NewPackage();
-        FMain->RefreshItemList();
         QCOMPARE(eventsOf(spy), Events{"2-"});
         QCOMPARE(list()->model()->rowCount(), 0);
     }

@@ -130,11 +130,11 @@ protected:
     void prepare() override
     {
         for (const quint16 picNo : PicNos)
-            addPicture(pack(), picNo, 0x12345678, 10);
+            addPicture(picNo, 0x12345678, 10);
         TPictureEntry second = entry(1);
         second.Activity = SecondPictureActivity;
-        pack().SetItem(1, second);
-        FMain->RefreshItemList();
+        doc().setEntry(1, second);
+        doc().setModified(false);
         QVERIFY(focusTo(list()));
     }
 
@@ -164,8 +164,8 @@ private slots:
     void modesFollowTheSelection()
     {
         QFETCH(QStringList, steps);
-        pack().Header.Activity = 0x8003;
-        pack().Header.VerMajor = 4;
+        doc().setActivity(0x8003);
+        doc().setVersion(4, 0);
         bool wasSelected = false;
         for (const QString &step : steps) {
             if (step.startsWith(QLatin1String("click")))
@@ -196,10 +196,9 @@ private slots:
     // Esc in the list brings back the package's own values, whatever the panel showed before.
     void escapeShowsThePackageValues()
     {
-        pack().Author = {'I', 'v', 'a', 'n'};
-        pack().Header.VerMajor = 3;
-        pack().Header.VerMinor = 4;
-        pack().Header.Activity = 0x8001;
+        doc().setAuthor({'I', 'v', 'a', 'n'});
+        doc().setVersion(3, 4);
+        doc().setActivity(0x8001);
         clickRow(0);
         QVERIFY(inPictureMode());
         QCOMPARE(shownActivity(), quint16(0x807F));
@@ -474,7 +473,7 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(int, row);
         QFETCH(QString, then);
-        doc().setPackFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
+        doc().setFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
         if (row >= 0)
             clickRow(row);
         QVERIFY(focusTo(panelControl(focused)));
@@ -517,7 +516,8 @@ private slots:
     // Ticks that the package already holds change nothing: no unsaved mark.
     void checkAllOnTheStoredValueLeavesThePackageSaved()
     {
-        pack().Header.Activity = 0x80FF;
+        doc().setActivity(0x80FF);
+        doc().setModified(false);
         QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
         QCOMPARE(pack().Header.Activity, 0x80FF);
         QVERIFY(!doc().modified());

@@ -1,5 +1,6 @@
 // The document without a window: New, the unsaved flag and the caption it announces, Save and
-// Save As with their failures and a stopped save, and adding patch files.
+// Save As with their failures and a stopped save, adding patch files, the window's edits and
+// the signals its views follow.
 
 #include "platform/core/Exceptions.h"
 #include "support/FileNodes.h"
@@ -65,11 +66,11 @@ private slots:
     void flagAndNameAnnounceTheCaption()
     {
         QSignalSpy captions(FDocument.get(), &PackageDocument::captionChanged);
-        FDocument->setPackModified(true);
-        FDocument->setPackModified(true);
-        FDocument->setPackFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->setPackFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->setPackModified(false);
+        FDocument->setModified(true);
+        FDocument->setModified(true);
+        FDocument->setFileName(QStringLiteral("/tmp/a: b.zmr"));
+        FDocument->setFileName(QStringLiteral("/tmp/a: b.zmr"));
+        FDocument->setModified(false);
         QCOMPARE(captions.size(), 3);
         QCOMPARE(captions.at(0).first().toString(),
                  QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
@@ -83,15 +84,14 @@ private slots:
     void saveAsTakesTheNameOnceWritten()
     {
         const QString target = FDir->filePath(QStringLiteral("set1.zmr"));
-        FDocument->setPackModified(true);
+        FDocument->setModified(true);
         QVERIFY(FDocument->saveAs(target));
         QCOMPARE(readFile(target).size(), 32);
         QCOMPARE(FDocument->fileName(), target);
         QVERIFY(!FDocument->modified());
 
         // Save writes to that name and clears the flag again.
-        FDocument->package()->Header.VerMajor = 7;
-        FDocument->setPackModified(true);
+        FDocument->setVersion(7, 0);
         QVERIFY(FDocument->save());
         QCOMPARE(readFile(target).at(4), char(7));
         QVERIFY(!FDocument->modified());
@@ -114,11 +114,10 @@ private slots:
         const QString old = FDir->filePath(QStringLiteral("old.zmr"));
         QVERIFY(FDocument->saveAs(old));
         const QByteArray oldBytes = readFile(old);
-        FDocument->package()->Header.VerMajor = 9;
-        FDocument->setPackModified(true);
+        FDocument->setVersion(9, 0);
         const QString target = stopped ? old : FDir->filePath(QStringLiteral("missing/a.zmr"));
         if (!saveAs)
-            FDocument->setPackFileName(target);
+            FDocument->setFileName(target);
         const QString nameBefore = FDocument->fileName();
         const SaveProgress stop = [](qint64, qint64) { return false; };
 
@@ -194,11 +193,76 @@ private slots:
         QVERIFY(FDocument->modified());
     }
 
+    // Each of the window's edits stores its value and sets the flag when the value changes,
+    // and changes nothing, the caption included, when the package holds that value already.
+    void editsSetTheFlagOnlyOnChange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("changed");
+        for (const char *edit : {"author", "version", "activity", "entry"}) {
+            QTest::addRow("%s changed", edit) << QString::fromLatin1(edit) << true;
+            QTest::addRow("%s as stored", edit) << QString::fromLatin1(edit) << false;
+        }
+    }
+    void editsSetTheFlagOnlyOnChange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, changed);
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
+        FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
+        FDocument->setModified(false);
+        const TGraphicPack &pack = *FDocument->package();
+        QSignalSpy captions(FDocument.get(), &PackageDocument::captionChanged);
+        QSignalSpy entries(FDocument.get(), &PackageDocument::entryChanged);
+
+        if (edit == QLatin1String("author")) {
+            const TAuthorBlock author = changed ? TAuthorBlock{'I', 'v', 'a', 'n'} : pack.Author;
+            FDocument->setAuthor(author);
+            QVERIFY(pack.Author == author);
+        } else if (edit == QLatin1String("version")) {
+            const std::uint8_t major = changed ? 4 : pack.Header.VerMajor;
+            FDocument->setVersion(major, pack.Header.VerMinor);
+            QCOMPARE(pack.Header.VerMajor, major);
+        } else if (edit == QLatin1String("activity")) {
+            const std::uint16_t activity = changed ? 0x8001 : pack.Header.Activity;
+            FDocument->setActivity(activity);
+            QCOMPARE(pack.Header.Activity, activity);
+        } else {
+            TPictureEntry entry = pack.Entries().front();
+            if (changed)
+                entry.Activity = 0x0003;
+            FDocument->setEntry(0, entry);
+            QCOMPARE(pack.Entries().front().Activity, changed ? 0x0003 : 0x807F);
+            QCOMPARE(entries.size(), changed ? 1 : 0);
+            if (changed)
+                QCOMPARE(entries.first().first().toInt(), 0);
+        }
+        QCOMPARE(FDocument->modified(), changed);
+        QCOMPARE(captions.size(), changed ? 1 : 0);
+    }
+
+    // The entry table is announced as a whole after New and after every add, also one that
+    // failed: the files before the failing one stay and are to be shown.
+    void newAndAddResetTheEntries()
+    {
+        QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
+        QSignalSpy resets(FDocument.get(), &PackageDocument::entriesReset);
+        FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
+        QCOMPARE(resets.size(), 1);
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 FDocument->addFiles({FDir->filePath(QStringLiteral("a")),
+                                                      FDir->filePath(QStringLiteral("none"))}));
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(picNos(*FDocument), (QList<int>{1, 1}));
+        FDocument->NewPackage();
+        QCOMPARE(resets.size(), 3);
+    }
+
     void setEntrySetsTheFlag()
     {
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
-        FDocument->setPackModified(false);
+        FDocument->setModified(false);
         TPictureEntry entry;
         FDocument->package()->GetItem(0, entry);
         entry.PicNo = 77;

@@ -203,7 +203,7 @@ private slots:
         QFETCH(bool, written);
         addThroughTheWindow({FPatch});
         if (!target.isEmpty()) {
-            doc().setPackFileName(FDir->filePath(target));
+            doc().setFileName(FDir->filePath(target));
         }
         if (accepted)
             FDialogs->fileAnswers = {{FTarget}};
@@ -245,9 +245,9 @@ private slots:
         QFETCH(bool, goesOn);
         addThroughTheWindow({FPatch, FPatch});
         if (answer == QLatin1String("Yes"))
-            doc().setPackFileName(FTarget);
+            doc().setFileName(FTarget);
         else if (answer == QLatin1String("Yes, fails"))
-            doc().setPackFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
+            doc().setFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
         const QString captionBefore = FMain->windowTitle();
         FDialogs->messageBoxAnswers = {answer == QLatin1String("Cancel") ? MessageBox::IDCANCEL
                                        : answer == QLatin1String("No")   ? MessageBox::IDNO
@@ -423,7 +423,7 @@ private slots:
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
         const QByteArray saved = readAll(FTarget);
-        pack().Header.VerMajor = 9; // would show in the file if it were written
+        doc().setVersion(9, 0); // would show in the file if it were written
         startEdit(panelEdit(QStringLiteral("number")), typed);
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
@@ -450,8 +450,7 @@ private slots:
     void rebuildKeepsTheListsPlace()
     {
         for (int i = 0; i < 1000; ++i)
-            addPicture(pack(), quint16(i), 0, 1);
-        FMain->RefreshItemList();
+            addPicture(quint16(i), 0, 1);
         clickRow(500);
         const int scrolled = list()->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
