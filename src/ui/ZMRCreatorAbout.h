@@ -14,9 +14,10 @@ class TFAbout;
 }
 
 // The About box: a borderless grey rounded window with a title strip, the logo, the About
-// text from the resource "INFO" and one button, the only way to close it. It is created
-// hidden at start-up, shown modally by the About command and moved by dragging its
-// background, its logo or its title strip.
+// text from the resource "INFO" and one button, the only way to close it: clicked, or reached
+// by Tab and pressed with Space (a click does not move the focus to it; Enter and Esc do
+// nothing). It is created hidden at start-up, shown modally by the About command and moved
+// by dragging its background, its logo or its title strip.
 class TFAbout : public QDialog
 {
     Q_OBJECT

@@ -152,7 +152,8 @@ private slots:
 
         const auto *ok = child<QToolButton>(box, "SpdBtnOK");
         QCOMPARE(ok->text(), QStringLiteral("Зашибись !"));
-        QCOMPARE(ok->focusPolicy(), Qt::NoFocus);
+        // The keyboard reaches the button by Tab; a click leaves the focus where it was.
+        QCOMPARE(ok->focusPolicy(), Qt::TabFocus);
         QVERIFY(ok->autoRaise());
         QCOMPARE(ok->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(ok->palette().color(QPalette::ButtonText), QColor(0x00, 0x80, 0x00));
@@ -186,14 +187,62 @@ private slots:
         TFAbout box;
         int result = -1;
         QTimer::singleShot(0, &box, [&box, key] {
+            auto *ok = child<QToolButton>(box, "SpdBtnOK");
             QTest::keyClick(child<QTextEdit>(box, "REInfo"), Qt::Key(key));
             QTest::keyClick(&box, Qt::Key(key));
+            ok->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(ok, Qt::Key(key)); // nor on the button itself
             QVERIFY(!box.close()); // a close request from the window system is refused too
             QVERIFY(box.isVisible());
-            QTest::mouseClick(child<QToolButton>(box, "SpdBtnOK"), Qt::LeftButton);
+            QTest::mouseClick(ok, Qt::LeftButton);
         });
         result = box.exec();
         QCOMPARE(result, 1);
+    }
+
+    // A keyboard user leaves the box as a mouse user does: Tab (or Shift+Tab) from the text
+    // reaches the button, and Space presses it.
+    void tabThenSpaceCloses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+    }
+    void tabThenSpaceCloses()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        TFAbout box;
+        bool reached = false;
+        for (int showing = 1; showing <= 2; ++showing) {
+            QTimer::singleShot(0, &box, [&box, &reached, key, modifiers] {
+                child<QTextEdit>(box, "REInfo")->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(box.focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                reached = box.focusWidget() == child<QToolButton>(box, "SpdBtnOK");
+                QTest::keyClick(box.focusWidget(), Qt::Key_Space);
+                if (box.isVisible()) // not reached: end the showing all the same
+                    box.done(-1);
+            });
+            QCOMPARE(box.exec(), 1);
+            QVERIFY(reached);
+            QVERIFY(!box.isVisible());
+        }
+    }
+
+    // The button reached by the keyboard shows that it has the focus.
+    void focusedButtonShowsIt()
+    {
+        TFAbout box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        auto *ok = child<QToolButton>(box, "SpdBtnOK");
+        child<QTextEdit>(box, "REInfo")->setFocus(Qt::OtherFocusReason);
+        const QImage unfocused = ok->grab().toImage();
+        QTest::keyClick(box.focusWidget(), Qt::Key_Tab);
+        QVERIFY(ok->hasFocus());
+        QVERIFY(ok->grab().toImage() != unfocused);
+        box.done(1);
     }
 
     void aboutTextResource()
