@@ -5,14 +5,15 @@
 #include "package/PackageLayout.h"
 #include "package/PackageReader.h"
 #include "package/PatchFile.h"
+#include "platform/io/FolderWriter.h"
 #include "platform/io/SafeFileWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -85,52 +86,43 @@ void checkDescribable(PackageReader &package, const QString &fileName)
     });
 }
 
-// The folders that creating `folder` makes, deepest first.
-QStringList missingFolders(const QString &folder)
-{
-    QStringList missing;
-    for (QString path = QDir(folder).absolutePath();
-         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
-        missing.append(path);
-    }
-    return missing;
-}
+using NewFile = FolderWriter::NewFile;
 
 class Extraction
 {
 public:
     explicit Extraction(const ExtractRequest &request)
-        : FRequest(request),
-          FFolderPrefix(request.folder.endsWith(u'/') ? request.folder
-                                                      : request.folder + QLatin1Char('/')),
-          FPackage(request.package), FCount(FPackage.header().Count)
+        : FRequest(request), FPackage(request.package), FCount(FPackage.header().Count)
     {}
 
     void run();
 
 private:
-    QString patchPath(std::size_t index, std::uint16_t number) const
+    QString patchName(std::size_t index, std::uint16_t number) const
     {
-        return FFolderPrefix + PatchFileName(index, FCount, number);
+        return PatchFileName(index, FCount, number);
     }
-    QString manifestPath() const { return FFolderPrefix + ManifestName; }
 
+    void openFolder();
     void checkTargets();
-    bool checkTarget(const QString &path) const;
-    void makeFolder();
+    bool checkTarget(const QString &name) const;
     void writeFiles();
-    void writePatch(const TPictureEntry &entry, const QString &path);
+    std::unique_ptr<NewFile> writePatch(std::size_t index, const TPictureEntry &entry);
+    void nameBatch(std::vector<std::unique_ptr<NewFile>> &batch);
+    void removeOldManifest();
+    void giveName(NewFile &file);
+    void syncFolders();
     void removeCreated() noexcept;
-    void syncPatchFolders() const;
 
     const ExtractRequest &FRequest;
-    QString FFolderPrefix; // the folder as given, with a slash after it
     PackageReader FPackage;
     std::size_t FCount;
-    QStringList FMadeFolders;
-    std::vector<bool> FExisted;                 // per picture, with --force
-    std::vector<std::uint16_t> FWrittenNumbers; // of the patches written so far
-    QSet<QString> FPatchFolders;                // that the patches' names went into
+    QStringList FMadeFolders; // deepest first
+    std::unique_ptr<FolderWriter> FFolder;
+    std::vector<bool> FExisted;          // per picture, with --force
+    std::vector<std::uint16_t> FNumbers; // of the patches written so far
+    std::size_t FNamed = 0;              // patches that took their names
+    bool FManifestNamed = false;
 };
 
 void Extraction::run()
@@ -139,9 +131,15 @@ void Extraction::run()
     const QFileInfo folder(FRequest.folder);
     if (folder.exists() && !folder.isDir())
         throw Exception(QStringLiteral("%1: not a folder").arg(FRequest.folder));
-    checkTargets();
+    if (folder.isDir()) {
+        openFolder();
+        checkTargets();
+    }
     try {
-        makeFolder();
+        if (!FFolder) {
+            FMadeFolders = FolderWriter::makeFolders(FRequest.folder);
+            openFolder();
+        }
         writeFiles();
     } catch (...) {
         removeCreated();
@@ -149,105 +147,138 @@ void Extraction::run()
     }
 }
 
-// Whether a file to be written exists; without --force, one that does is refused. A file to
-// be replaced must be a regular file, or a symbolic link to one, which is written through.
-bool Extraction::checkTarget(const QString &path) const
+void Extraction::openFolder()
 {
-    const QFileInfo target(path);
-    if (!target.exists() && !target.isSymLink())
+    FFolder = std::make_unique<FolderWriter>(FRequest.folder,
+                                             FRequest.force ? FolderWriter::Naming::Replacing
+                                                            : FolderWriter::Naming::WhileFree);
+}
+
+// Whether a file to be written exists; without --force, one that does is refused, with
+// --force, one that is neither a file nor a symbolic link.
+bool Extraction::checkTarget(const QString &name) const
+{
+    if (FRequest.force)
+        return FFolder->replaceableKindAt(name) != FolderWriter::Kind::Nothing;
+    if (FFolder->kindAt(name) == FolderWriter::Kind::Nothing)
         return false;
-    if (!FRequest.force) {
-        throw Exception(QStringLiteral("%1 exists; give --force to replace the files in %2")
-                            .arg(path, FRequest.folder));
-    }
-    if (!target.isFile())
-        throw EFCreateError(path);
-    return true;
+    throw Exception(QStringLiteral("%1 exists; give --force to replace the files in %2")
+                        .arg(FFolder->path(name), FRequest.folder));
 }
 
 void Extraction::checkTargets()
 {
-    if (!QFileInfo(FRequest.folder).isDir())
-        return;
-    checkTarget(manifestPath());
+    checkTarget(ManifestName);
     FExisted.reserve(FRequest.force ? FCount : 0);
     std::size_t index = 0;
     FPackage.readEntries([&](std::span<const TPictureEntry> entries) {
         for (const TPictureEntry &entry : entries) {
-            const bool existed = checkTarget(patchPath(index++, entry.PicNo));
+            const bool existed = checkTarget(patchName(index++, entry.PicNo));
             if (FRequest.force)
                 FExisted.push_back(existed);
         }
     });
 }
 
-void Extraction::makeFolder()
-{
-    FMadeFolders = missingFolders(FRequest.folder);
-    if (!QDir().mkpath(FRequest.folder))
-        throw Exception(QStringLiteral("Cannot create folder %1").arg(FRequest.folder));
-}
-
-// The patches in package order, then the manifest, made meanwhile, in place of the old one,
-// which goes first: it may name patches about to be replaced.
+// The patches are written without names, as many at a time as may be open, and each batch is
+// made durable with one sync before its files take their names. The manifest, written
+// meanwhile, is synced with the last batch and takes its name last, once the patches' names
+// are on the disk: a manifest is there only when every patch it names is.
 void Extraction::writeFiles()
 {
-    QFile oldManifest(manifestPath());
-    if (FRequest.force && QFileInfo(manifestPath()).isFile() && !oldManifest.remove()) {
-        throw Exception(
-            QStringLiteral("Cannot remove %1: %2").arg(manifestPath(), oldManifest.errorString()));
-    }
     // The writers' errors name their files, and the reader's the package.
-    SafeFileWriter manifestFile(manifestPath());
+    const std::unique_ptr<NewFile> manifestFile = FFolder->create(ManifestName);
+    FileOutput &manifestOutput = manifestFile->output();
     ManifestWriter manifest(
-        [&](QByteArrayView text) { manifestFile.write(text.data(), text.size()); },
+        [&](QByteArrayView text) { manifestOutput.write(text.data(), text.size()); },
         ManifestWriter::Detail::Pictures);
     manifest.writeHeader(FPackage.header(), FPackage.author());
-    FWrittenNumbers.reserve(FCount);
+    FNumbers.reserve(FCount);
+    std::vector<std::unique_ptr<NewFile>> batch;
     std::size_t index = 0;
     FPackage.readEntries([&](std::span<const TPictureEntry> entries) {
         for (const TPictureEntry &entry : entries) {
-            writePatch(entry, patchPath(index, entry.PicNo));
-            FWrittenNumbers.push_back(entry.PicNo);
+            batch.push_back(writePatch(index, entry));
+            FNumbers.push_back(entry.PicNo);
             manifest.writePicture(index++, entry);
+            if (batch.size() >= FFolder->openFilesAtOnce())
+                nameBatch(batch);
         }
     });
     manifest.finish();
-    syncPatchFolders();
-    manifestFile.commit();
-}
-
-// The patches' names are on the disk before the manifest that names them takes its own: a
-// folder is synced once for all its patches, not after each, and a folder made for them in
-// the folder that holds it.
-void Extraction::syncPatchFolders() const
-{
-    QSet<QString> folders = FPatchFolders;
-    for (const QString &made : FMadeFolders)
-        folders.insert(QFileInfo(made).absolutePath());
-    for (const QString &folder : std::as_const(folders))
-        SafeFileWriter::syncFolder(folder);
+    manifestOutput.finish();
+    nameBatch(batch);
+    syncFolders();
+    giveName(*manifestFile);
+    FManifestNamed = true;
+    FFolder->syncFolder();
 }
 
 // The patch header, then the picture's data straight from the package file. A package that
 // got shorter since it was checked raises EReadError, which names the package.
-void Extraction::writePatch(const TPictureEntry &entry, const QString &path)
+std::unique_ptr<NewFile> Extraction::writePatch(std::size_t index, const TPictureEntry &entry)
 {
-    SafeFileWriter patch(path);
+    std::unique_ptr<NewFile> patch = FFolder->create(patchName(index, entry.PicNo));
     const TPatchHeader header = PatchHeader(entry);
-    patch.write(header.data(), qint64(header.size()));
-    FPackage.copyBlock(entry, patch);
-    patch.commit(SafeFileWriter::FolderSync::ByCaller);
-    FPatchFolders.insert(patch.folder());
+    patch->output().write(header.data(), qint64(header.size()));
+    FPackage.copyBlock(entry, patch->output());
+    patch->output().finish();
+    return patch;
 }
 
-// After a failure: the patches that did not exist before, then the folders made for them.
+void Extraction::nameBatch(std::vector<std::unique_ptr<NewFile>> &batch)
+{
+    FFolder->syncData();
+    if (FNamed == 0)
+        removeOldManifest();
+    for (const std::unique_ptr<NewFile> &patch : batch) {
+        giveName(*patch);
+        ++FNamed;
+    }
+    batch.clear();
+}
+
+// An old manifest goes before the first patch takes its name: it may name patches about to
+// be replaced.
+void Extraction::removeOldManifest()
+{
+    if (!FRequest.force)
+        return;
+    if (const int error = FFolder->remove(ManifestName); error != 0 && error != ENOENT) {
+        throw Exception(QStringLiteral("Cannot remove %1: %2")
+                            .arg(FFolder->path(ManifestName), SystemErrorText(error)));
+    }
+}
+
+void Extraction::giveName(NewFile &file)
+{
+    try {
+        FFolder->giveName(file);
+    } catch (const ENameTaken &) {
+        throw Exception(QStringLiteral("%1 appeared while extract ran; give --force to replace "
+                                       "the files in %2")
+                            .arg(FFolder->path(file.name()), FRequest.folder));
+    }
+}
+
+// The patches' names, and the folders made for them in the folders that hold them.
+void Extraction::syncFolders()
+{
+    FFolder->syncFolder();
+    for (const QString &made : std::as_const(FMadeFolders))
+        SafeFileWriter::syncFolder(QFileInfo(made).path());
+}
+
+// After a failure: the files named that did not exist before, then the folders made for them.
+// Files that never took their names go with their writers.
 void Extraction::removeCreated() noexcept
 {
     try {
-        for (std::size_t i = 0; i < FWrittenNumbers.size(); ++i) {
+        if (FFolder && FManifestNamed)
+            FFolder->remove(ManifestName);
+        for (std::size_t i = 0; FFolder && i < FNamed; ++i) {
             if (FExisted.empty() || !FExisted[i])
-                QFile::remove(patchPath(i, FWrittenNumbers[i]));
+                FFolder->remove(patchName(i, FNumbers[i]));
         }
         for (const QString &folder : std::as_const(FMadeFolders)) {
             if (!QDir().rmdir(folder))

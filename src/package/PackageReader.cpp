@@ -1,7 +1,7 @@
 #include "package/PackageReader.h"
 
 #include "package/PackageLayout.h"
-#include "platform/io/SafeFileWriter.h"
+#include "platform/io/FileOutput.h"
 #include "platform/io/Streams.h"
 
 #include <QFileInfo>
@@ -111,7 +111,7 @@ void PackageReader::readEntries(const std::function<void(std::span<const TPictur
     }
 }
 
-void PackageReader::copyBlock(const TPictureEntry &entry, SafeFileWriter &target)
+void PackageReader::copyBlock(const TPictureEntry &entry, FileOutput &target)
 {
     target.copyFrom(FFile, entry.Offset, entry.Size);
 }

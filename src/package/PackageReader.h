@@ -13,7 +13,7 @@
 #include <functional>
 #include <span>
 
-class SafeFileWriter;
+class FileOutput;
 
 // A file that is not a well-formed package; the message says what is wrong and where.
 class PackageLayoutError : public Exception
@@ -39,7 +39,7 @@ public:
 
     // Appends the data block of a checked entry to `target`. A file that got shorter since it
     // was checked raises EReadError.
-    void copyBlock(const TPictureEntry &entry, SafeFileWriter &target);
+    void copyBlock(const TPictureEntry &entry, FileOutput &target);
 
 private:
     [[noreturn]] void fail(const QString &fault) const;

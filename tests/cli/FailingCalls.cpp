@@ -8,7 +8,10 @@
 //                  opened on such a file; writes to standard output count too
 // ZMR_FAIL         rules "CALL N WHAT", separated by commas: CALL a name below or "*" for
 //                  any, N the occurrence from 1 or "*" for every one, WHAT an error number,
-//                  "short" (read, pread, write, copy_file_range, sendfile) or "kill"
+//                  "short" (read, pread, write, copy_file_range, sendfile), "kill" or "hold"
+// ZMR_FAIL_HOLD    a FIFO: a call to "hold" waits, before it is made, until a writer has opened
+//                  the FIFO and closed it again, so that a test can change the folder at that
+//                  very moment
 // ZMR_FAIL_TRACE   a file that receives, at exit, the names of the calls that concerned the
 //                  folder, one a line, in order
 //
@@ -32,7 +35,7 @@
 
 namespace {
 
-enum class What { Nothing, Error, Short, Kill };
+enum class What { Nothing, Error, Short, Kill, Hold };
 
 struct Rule
 {
@@ -65,6 +68,8 @@ Rule parseRule(const std::string &text)
         rule.what = What::Short;
     } else if (std::strcmp(what, "kill") == 0) {
         rule.what = What::Kill;
+    } else if (std::strcmp(what, "hold") == 0) {
+        rule.what = What::Hold;
     } else {
         rule.what = What::Error;
         rule.error = std::atoi(what);
@@ -121,6 +126,28 @@ void track(int fd, bool on)
         state().tracked[fd] = on;
 }
 
+// Waits until the test has opened the FIFO for writing and closed it again.
+void hold()
+{
+    const char *fifo = std::getenv("ZMR_FAIL_HOLD");
+    if (fifo == nullptr)
+        return;
+    REAL(int (*)(const char *, int, ...), open);
+    REAL(ssize_t(*)(int, void *, size_t), read);
+    REAL(int (*)(int), close);
+    const int error = errno;
+    const int fd = real_open(fifo, O_RDONLY | O_CLOEXEC);
+    char byte;
+    for (ssize_t got = 1; fd >= 0 && got != 0;) {
+        got = real_read(fd, &byte, 1);
+        if (got < 0 && errno != EINTR)
+            break;
+    }
+    if (fd >= 0)
+        real_close(fd);
+    errno = error;
+}
+
 // Counts a call that concerns the folder and tells what to do with it; the first rule that
 // applies decides.
 What decide(const char *call, bool concerns)
@@ -142,6 +169,10 @@ What decide(const char *call, bool concerns)
         return What::Nothing;
     if (applying->what == What::Kill)
         kill(getpid(), SIGKILL);
+    if (applying->what == What::Hold) {
+        hold();
+        return What::Nothing;
+    }
     if (applying->what == What::Error)
         errno = applying->error;
     return applying->what;
@@ -325,6 +356,12 @@ int fsync(int fd)
     return fails(decide("fsync", tracked(fd))) ? -1 : real_fsync(fd);
 }
 
+int syncfs(int fd)
+{
+    REAL(int (*)(int), syncfs);
+    return fails(decide("syncfs", tracked(fd))) ? -1 : real_syncfs(fd);
+}
+
 int fchmod(int fd, mode_t mode)
 {
     REAL(int (*)(int, mode_t), fchmod);
@@ -357,6 +394,13 @@ int renameat2(int oldDirfd, const char *oldPath, int newDirfd, const char *newPa
     if (fails(decide("rename", inFolder(newPath))))
         return -1;
     return real_renameat2(oldDirfd, oldPath, newDirfd, newPath, flags);
+}
+
+int unlinkat(int dirfd, const char *path, int flags)
+{
+    REAL(int (*)(int, const char *, int), unlinkat);
+    const bool concerns = dirfd == AT_FDCWD || path[0] == '/' ? inFolder(path) : tracked(dirfd);
+    return fails(decide("unlink", concerns)) ? -1 : real_unlinkat(dirfd, path, flags);
 }
 
 int unlink(const char *path)

@@ -3,9 +3,11 @@
 // Whatever fails, zmrpack either finishes the exact package (or listing) or says why, and the
 // package that was there stays whole; a save reported done has synced its folder.
 
+#include "support/FileNodes.h"
 #include "support/PackageBytes.h"
 #include "support/ZmrpackProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -13,9 +15,12 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +91,27 @@ QString failureContext(const QString &rules, const Run &run)
         .arg(QString::fromUtf8(run.err).trimmed());
 }
 
+// Waits until zmrpack holds at the call a "hold" rule names (it has opened the FIFO to read),
+// runs `step` meanwhile and lets zmrpack go on. A zmrpack that ends or never gets there within
+// a minute is not waited for.
+void holdWhile(QProcess &process, const QString &fifo, const std::function<void()> &step)
+{
+    const QByteArray name = QFile::encodeName(fifo);
+    QDeadlineTimer deadline(60000);
+    int fd = -1;
+    while (fd < 0 && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        fd = open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); // ENXIO: no reader yet
+        if (fd < 0)
+            process.waitForFinished(10);
+    }
+    if (fd < 0) {
+        qWarning("zmrpack never reached the held call");
+        return;
+    }
+    step();
+    close(fd);
+}
+
 } // namespace
 
 class TestFailingCalls : public QObject
@@ -100,12 +126,15 @@ private slots:
     void buildSurvivesEveryFailingCall();
     void savedPackageHasItsFolderSynced_data();
     void savedPackageHasItsFolderSynced();
-    void extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter();
+    void extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterTheManifest();
+    void extractTakesOnlyNamesStillFree_data();
+    void extractTakesOnlyNamesStillFree();
     void listSurvivesEveryFailingCall_data();
     void listSurvivesEveryFailingCall();
 
 private:
-    Run zmrpack(const QStringList &arguments, const QString &rules);
+    Run zmrpack(const QStringList &arguments, const QString &rules,
+                const std::function<void()> &whileHeld = {});
     void resetFolder(bool replace);
     QStringList leftovers() const;
     QString path(const QString &name) const { return FDir->filePath(name); }
@@ -133,7 +162,8 @@ void TestFailingCalls::cleanup()
     FTraceDir.reset();
 }
 
-Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules)
+Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules,
+                              const std::function<void()> &whileHeld)
 {
     const QString traceFile = FTraceDir->filePath("trace");
     QFile::remove(traceFile);
@@ -142,7 +172,18 @@ Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules
                          {"ZMR_FAIL_FOLDER", QDir(FDir->path()).canonicalPath()},
                          {"ZMR_FAIL", rules},
                          {"ZMR_FAIL_TRACE", traceFile}};
-    const ZmrpackProcess::Run result = ZmrpackProcess::run(FDir->path(), arguments, setup);
+    const QString holdFifo = FTraceDir->filePath("hold");
+    if (whileHeld) {
+        QFile::remove(holdFifo);
+        if (mkfifo(QFile::encodeName(holdFifo).constData(), 0600) != 0)
+            qWarning("cannot make the FIFO that holds zmrpack");
+        setup.environment.insert("ZMR_FAIL_HOLD", holdFifo);
+    }
+    QProcess process;
+    ZmrpackProcess::start(process, FDir->path(), arguments, setup);
+    if (whileHeld)
+        holdWhile(process, holdFifo, whileHeld);
+    const ZmrpackProcess::Run result = ZmrpackProcess::finish(process);
     Run run;
     run.exited = result.finished;
     run.exitCode = result.finished ? result.exitCode : -1;
@@ -359,9 +400,10 @@ void TestFailingCalls::savedPackageHasItsFolderSynced()
              "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8() + "\n");
 }
 
-// The patches' names are on the disk before the manifest naming them takes its own, with one
-// sync of the folder for all of them rather than one each.
-void TestFailingCalls::extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter()
+// The patches' data is on the disk, with one sync for all of them, before any takes its name;
+// their names are on the disk before the manifest naming them takes its own, with one sync of
+// the folder for all of them rather than one each.
+void TestFailingCalls::extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterTheManifest()
 {
     PackageBytes::Package package;
     for (int i = 0; i < 20; ++i)
@@ -373,12 +415,101 @@ void TestFailingCalls::extractSyncsTheFolderOnceBeforeTheManifestAndOnceAfter()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.trace.count("linkat"), 21);
+    QCOMPARE(run.trace.count("syncfs"), 1);
+    QCOMPARE(run.trace.count("fdatasync"), 0);
     QCOMPARE(run.trace.count("fsync"), 2);
+    QVERIFY(run.trace.indexOf("syncfs") < run.trace.indexOf("linkat"));
     const qsizetype manifestLink = run.trace.lastIndexOf("linkat");
     const qsizetype lastPatchLink = run.trace.lastIndexOf("linkat", manifestLink - 1);
     const qsizetype firstSync = run.trace.indexOf("fsync");
     QVERIFY(lastPatchLink < firstSync && firstSync < manifestLink);
     QVERIFY(run.trace.lastIndexOf("fsync") > manifestLink);
+}
+
+// clang-format off
+void TestFailingCalls::extractTakesOnlyNamesStillFree_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<QString>("name");    // in out/, planted once the patches are written
+    QTest::addColumn<QString>("planted"); // "link", "hard link", "file" or "folder"
+    QTest::addColumn<QString>("message"); // after "zmrpack: ", %1 the name; empty for success
+
+    const QString taken = "out/%1 appeared while extract ran; give --force to replace the files in out\n";
+    QTest::newRow("a link to a file outside") << false << "0002-000C.wlt" << "link" << taken;
+    QTest::newRow("a link to nowhere") << false << "0003-0007.wlt" << "dangling link" << taken;
+    QTest::newRow("a hard link to a file outside") << false << "0001-0005.wlt" << "hard link" << taken;
+    QTest::newRow("a file at the manifest's name") << false << "manifest.json" << "file" << taken;
+    QTest::newRow("a link at the manifest's name") << false << "manifest.json" << "link" << taken;
+    QTest::newRow("--force: a link, replaced as a name") << true << "0002-000C.wlt" << "link" << "";
+    QTest::newRow("--force: a hard link, replaced as a name")
+        << true << "0001-0005.wlt" << "hard link" << "";
+    QTest::newRow("--force: a link at the manifest's name") << true << "manifest.json" << "link" << "";
+    QTest::newRow("--force: a folder") << true << "0002-000C.wlt" << "folder"
+                                       << "Cannot create file out/%1: Is a directory\n";
+}
+// clang-format on
+
+// A name taken in the folder while extract writes the patches (between its first look at the
+// folder and the naming): without --force extract stops, removes what it wrote and leaves the
+// planted name and whatever it leads to alone; with --force a link is replaced as a name.
+// Nothing outside the folder changes either way.
+void TestFailingCalls::extractTakesOnlyNamesStillFree()
+{
+    QFETCH(bool, force);
+    QFETCH(QString, name);
+    QFETCH(QString, planted);
+    QFETCH(QString, message);
+    PackageBytes::Package package;
+    for (const quint16 number : {5, 12, 7})
+        package.pictures.append({number, 0x807F, number, QByteArray(100, char(number))});
+    const QByteArray packageBytes = PackageBytes::packageBytes(package);
+    writeFile("p.zmr", packageBytes);
+    writeFile("outside.txt", "mine");
+    QVERIFY(QDir(FDir->path()).mkdir("out"));
+    writeFile("out/notes.txt", "notes");
+
+    const QString target = path("out/" + name);
+    const auto plant = [&] {
+        if (planted == "link")
+            QVERIFY(QFile::link("../outside.txt", target));
+        else if (planted == "dangling link")
+            QVERIFY(QFile::link("../new.txt", target));
+        else if (planted == "hard link")
+            QCOMPARE(link(QFile::encodeName(path("outside.txt")).constData(),
+                          QFile::encodeName(target).constData()),
+                     0);
+        else if (planted == "folder")
+            QVERIFY(QDir().mkdir(target));
+        else
+            writeFile("out/" + name, "planted");
+    };
+    const QStringList arguments = QStringList{"extract", "p.zmr", "-d", "out"}
+                                  + (force ? QStringList{"--force"} : QStringList());
+    const Run run = zmrpack(arguments, "syncfs 1 hold", plant);
+    QVERIFY(run.exited);
+
+    QCOMPARE(readFile("outside.txt"), QByteArray("mine"));
+    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"out", "outside.txt", "p.zmr"}));
+    if (message.isEmpty()) {
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(S_ISREG(FileNodes::statOf(target).st_mode));
+        QCOMPARE(FileNodes::statOf(target).st_nlink, nlink_t(1));
+        const Run rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"},
+                                    {});
+        QCOMPARE(rebuilt.exitCode, 0);
+        QVERIFY(readFile("q.zmr") == packageBytes);
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(run.err), "zmrpack: " + message.arg(name));
+    QCOMPARE(run.exitCode, 1);
+    QStringList left = QDir(path("out"))
+                           .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList({name, "notes.txt"}));
+    if (planted == "file")
+        QCOMPARE(readFile("out/" + name), QByteArray("planted"));
 }
 
 // clang-format off

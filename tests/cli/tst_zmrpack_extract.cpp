@@ -4,6 +4,7 @@
 // are kept unless --force is given; a failure leaves no manifest.
 
 #include "package/ZMR.h"
+#include "support/FileNodes.h"
 #include "support/PackageBytes.h"
 #include "support/ZmrpackProcess.h"
 
@@ -19,6 +20,10 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/vfs.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace PackageBytes;
@@ -78,6 +83,9 @@ private slots:
     void filesInTheFolderAreKeptWithoutForce_data();
     void filesInTheFolderAreKeptWithoutForce();
     void forceReplacesEachFile();
+    void forceReplacesLinksAsNames_data();
+    void forceReplacesLinksAsNames();
+    void forceRefusesWhatIsNoRegularFile_data();
     void forceRefusesWhatIsNoRegularFile();
     void packageIsRefusedBeforeAnythingIsWritten_data();
     void packageIsRefusedBeforeAnythingIsWritten();
@@ -392,22 +400,113 @@ void TestZmrpackExtract::forceReplacesEachFile()
     QVERIFY(readFile(path("q.zmr")) == WorkedExample);
 }
 
-// Checked before anything is written: the old manifest and the other patch stay.
+// clang-format off
+void TestZmrpackExtract::forceReplacesLinksAsNames_data()
+{
+    QTest::addColumn<QString>("name");   // in out/
+    QTest::addColumn<QString>("kind");   // "link" or "hard link"
+    QTest::addColumn<QString>("target"); // relative to out/
+
+    QTest::newRow("a link to a file outside") << "0001-0005.wlt" << "link" << "../outside.txt";
+    QTest::newRow("a hard link to a file outside") << "0002-000C.wlt" << "hard link" << "../outside.txt";
+    QTest::newRow("a manifest linked outside") << "manifest.json" << "link" << "../outside.txt";
+    QTest::newRow("a patch linked to the other") << "0001-0005.wlt" << "link" << "0002-000C.wlt";
+    QTest::newRow("a patch hard-linked to the other") << "0001-0005.wlt" << "hard link" << "0002-000C.wlt";
+    QTest::newRow("a patch linked to the manifest") << "0002-000C.wlt" << "link" << "manifest.json";
+    QTest::newRow("the manifest linked to a patch") << "manifest.json" << "link" << "0001-0005.wlt";
+    QTest::newRow("the manifest hard-linked to a patch") << "manifest.json" << "hard link" << "0001-0005.wlt";
+    QTest::newRow("a link to the package") << "0001-0005.wlt" << "link" << "../p.zmr";
+}
+// clang-format on
+
+// A link at a name is replaced by a file of its own, as tar does: the file the link leads to
+// stays as it was, and no two names in the folder are one file, so that the manifest builds
+// the package again.
+void TestZmrpackExtract::forceReplacesLinksAsNames()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    QVERIFY(writeFile(path("outside.txt"), "mine"));
+    QVERIFY(QDir(FDir->path()).mkdir("out"));
+    for (const char *other : {"0001-0005.wlt", "0002-000C.wlt", "manifest.json"})
+        QVERIFY(writeFile(path("out/") + other, "old"));
+    QVERIFY(QFile::remove(path("out/" + name)));
+    const QByteArray targetPath = QFile::encodeName(path("out/" + target));
+    const QByteArray linkPath = QFile::encodeName(path("out/" + name));
+    if (kind == "link")
+        QCOMPARE(symlink(QFile::encodeName(target).constData(), linkPath.constData()), 0);
+    else
+        QCOMPARE(link(targetPath.constData(), linkPath.constData()), 0);
+
+    const auto run = zmrpack({"extract", "--force", "p.zmr", "-d", "out"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readFile(path("outside.txt")), QByteArray("mine"));
+    QVERIFY(readFile(path("p.zmr")) == WorkedExample);
+    for (const char *written : {"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}) {
+        const struct stat status = FileNodes::statOf(path("out/") + written);
+        QVERIFY2(S_ISREG(status.st_mode) && status.st_nlink == 1, written);
+    }
+    QCOMPARE(readFile(path("out/0001-0005.wlt")), patchBytes(PictureA));
+    const auto rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"});
+    QCOMPARE(rebuilt.exitCode, 0);
+    QVERIFY(readFile(path("q.zmr")) == WorkedExample);
+#else
+    QSKIP("symbolic and hard links of Unix");
+#endif
+}
+
+// clang-format off
+void TestZmrpackExtract::forceRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a folder") << "folder" << "Is a directory";
+    QTest::newRow("a FIFO") << "FIFO" << "Not a regular file";
+    QTest::newRow("a socket") << "socket" << "Not a regular file";
+    QTest::newRow("a device") << "device node" << "Not a regular file";
+}
+// clang-format on
+
+// Checked before anything is written, and without opening what is there (a FIFO would block):
+// the old manifest and the other patch stay.
 void TestZmrpackExtract::forceRefusesWhatIsNoRegularFile()
 {
+#ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QVERIFY(writeFile(path("p.zmr"), WorkedExample));
-    QVERIFY(QDir(FDir->path()).mkpath("out/0002-000C.wlt"));
+    QVERIFY(QDir(FDir->path()).mkdir("out"));
+    const QString node = path("out/0002-000C.wlt");
+    if (kind == "folder") {
+        QVERIFY(QDir().mkdir(node));
+    } else {
+        const auto nodeKind = kind == "FIFO"     ? FileNodes::Kind::Fifo
+                              : kind == "socket" ? FileNodes::Kind::Socket
+                                                 : FileNodes::Kind::Device;
+        if (const QString failure = FileNodes::makeNode(nodeKind, node); !failure.isEmpty())
+            QSKIP(qPrintable(failure));
+    }
     QVERIFY(writeFile(path("out/manifest.json"), "old"));
     QVERIFY(writeFile(path("out/0001-0005.wlt"), "old"));
 
     const auto run = zmrpack({"extract", "-f", "p.zmr", "-d", "out"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("zmrpack: Cannot create file out/0002-000C.wlt\n"));
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zmrpack: Cannot create file out/0002-000C.wlt: " + reason + "\n");
     QCOMPARE(readFile(path("out/manifest.json")), QByteArray("old"));
     QCOMPARE(readFile(path("out/0001-0005.wlt")), QByteArray("old"));
     QCOMPARE(folderEntries(path("out")),
              QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}));
+#else
+    QSKIP("FIFOs, sockets and device nodes of Unix");
+#endif
 }
 
 // clang-format off

@@ -10,14 +10,13 @@
 // replaced file keeps its permission bits (set-user-id and set-group-id included) and, where
 // the process may set them, its owner and group; a new file gets the mode the umask gives.
 
+#include "platform/io/FileOutput.h"
+
 #include <QSaveFile>
 #include <QString>
 #include <QtGlobal>
 
-#include <memory>
 #include <optional>
-
-class QFileDevice;
 
 class SafeFileWriter
 {
@@ -33,11 +32,14 @@ public:
     SafeFileWriter &operator=(const SafeFileWriter &) = delete;
 
     // Appends `length` bytes; raises EWriteError.
-    void write(const char *data, qint64 length);
+    void write(const char *data, qint64 length) { FOutput.write(data, length); }
     // Appends `length` bytes of `source` from its byte `offset` on, letting the kernel copy
     // them file to file where it can. A source that ends early raises EReadError, a failed
     // write EWriteError.
-    void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
+    void copyFrom(QFileDevice &source, qint64 offset, qint64 length)
+    {
+        FOutput.copyFrom(source, offset, length);
+    }
     // Puts the written file in place of the target and syncs its folder; raises EWriteError.
     // When only the folder's sync fails, the target already holds the new file, but it is
     // not known to survive a power cut. A caller that commits many files may leave their
@@ -60,17 +62,11 @@ private:
         unsigned mode;
     };
 
-    [[noreturn]] void failWrite(const QString &reason) const;
-    void flushBuffer();
-    void writeThrough(const char *data, qint64 length);
-    qint64 copyByKernel(QFileDevice &source, qint64 offset, qint64 length);
-    void copyByReading(QFileDevice &source, qint64 offset, qint64 length);
     void keepOwnership();
 
     QString FName;
     QString FFolder;
     QSaveFile FFile;
-    std::unique_ptr<char[]> FBuffer;
-    std::size_t FBuffered = 0;
+    FileOutput FOutput;
     std::optional<Ownership> FReplaced;
 };
