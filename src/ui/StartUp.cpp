@@ -8,7 +8,7 @@ void CreateForms()
 {
     TApplication::instance()->SetTitle(QStringLiteral(" "));
     FMain = new TFMain;
-    FAbout = new TFAbout(FMain);
+    FAbout = FMain->aboutBox();
     FMain->show();
     // The first activation runs New; ask for it also where no window manager hands it out.
     FMain->activateWindow();

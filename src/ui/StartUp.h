@@ -1,7 +1,7 @@
 #pragma once
 
 // The program's forms from the application title on: the title " " (shown until the first
-// UpdateCaption), the main window FMain, the hidden About box FAbout, and the main window
+// UpdateCaption), the main window FMain with its hidden About box (FAbout), and the main window
 // shown and activated, so that its first activation runs New. The start-up look
 // (SetUpStartUpLook) comes before it.
 void CreateForms();

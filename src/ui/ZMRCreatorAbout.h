@@ -58,5 +58,5 @@ private:
     std::optional<QPoint> FDragOffset;
 };
 
-// The one About box of the program, created at start-up right after the main window.
+// The program's About box: the main window's own (TFMain::aboutBox), set at start-up.
 extern TFAbout *FAbout;

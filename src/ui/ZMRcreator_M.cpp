@@ -12,7 +12,7 @@
 #include "platform/startup/DeferredIconsStyle.h"
 #include "platform/startup/Pictures.h"
 #include "ui/AccStatus.h"
-#include "ui_ZMRcreator_M.h"
+#include "ui/ZMRCreatorAbout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,15 +113,13 @@ constexpr std::array<const char *, 12> ToolBarPositionNames = {
 
 } // namespace
 
-TFMain::TFMain(QWidget *parent)
-    : QMainWindow(parent), FUi(std::make_unique<Ui::TFMain>()), FDocument(new PackageDocument(this))
+TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocument(this))
 {
     // Counted among the application's forms before its creation handler runs.
     Screen::AddForm(this);
-    FUi->setupUi(this);
-    takeComponents();
-    setUpPictures();
+    setupUi(this);
     setUpCommands();
+    setUpPictures();
     setUpMenu();
     setUpToolBar();
     setUpSplitter();
@@ -134,6 +132,8 @@ TFMain::TFMain(QWidget *parent)
     connect(FDocument, &PackageDocument::captionChanged, this, &TFMain::showCaption);
     new FileDropTarget(this, [this](const QStringList &files) { addDroppedFiles(files); });
     FormCreate(this);
+    // Made last, so that the window's own set-up (its hints, for one) leaves the box alone.
+    FAboutBox = new TFAbout(this);
 }
 
 TFMain::~TFMain()
@@ -143,51 +143,11 @@ TFMain::~TFMain()
         FMain = nullptr;
 }
 
-void TFMain::takeComponents()
-{
-    ANew = FUi->ANew;
-    AFileOpen = FUi->AFileOpen;
-    ASave = FUi->ASave;
-    AFileSaveAs = FUi->AFileSaveAs;
-    AFileExit = FUi->AFileExit;
-    AHelpContents = FUi->AHelpContents;
-    AAbout = FUi->AAbout;
-    AAddFile = FUi->AAddFile;
-    ARemFile = FUi->ARemFile;
-
-    MainMenuMainForm = FUi->MainMenuMainForm;
-    N1 = FUi->N1;
-    N3 = FUi->N3;
-    N6 = FUi->N6;
-    ToolBarMain = FUi->ToolBarMain;
-    AccStatusBarMainForm = FUi->AccStatusBarMainForm;
-    PanelSplitter = FUi->PanelSplitter;
-
-    ListViewItemList = FUi->ListViewItemList;
-
-    GrpBoxProps = FUi->GrpBoxProps;
-    GrpBoxPicProps = FUi->GrpBoxPicProps;
-    StaticTextBucks = FUi->StaticTextBucks;
-    EdPicNo = FUi->EdPicNo;
-    GrpBoxPackCopyright = FUi->GrpBoxPackCopyright;
-    EditCopyright = FUi->EditCopyright;
-    GrpBoxVer = FUi->GrpBoxVer;
-    SpEditVerMaj = FUi->SpEditVerMaj;
-    LblVerDot = FUi->LblVerDot;
-    SpEditVerMin = FUi->SpEditVerMin;
-    BvlBorder = FUi->BvlBorder;
-    LblActive = FUi->LblActive;
-    ChkBoxActiveGlobal = FUi->ChkBoxActiveGlobal;
-    SpdBtnCheckAll = FUi->SpdBtnCheckAll;
-    ChkLstBoxProfiles = FUi->ChkLstBoxProfiles;
-}
-
 void TFMain::setUpPictures()
 {
     setWindowIcon(Pictures::Icon(QStringLiteral("WindowIcon")));
     // Each command's picture is named after the command.
-    for (QAction *command : {ANew, AFileOpen, ASave, AFileSaveAs, AFileExit, AHelpContents, AAbout,
-                             AAddFile, ARemFile})
+    for (QAction *command : Commands())
         command->setIcon(Pictures::Icon(command->objectName()));
     // The speed button's disabled glyph is a picture of its own. The button is too narrow for
     // its 16 × 16 glyph, which it shows at 10 × 10: asking for that size rather than a place
@@ -244,11 +204,13 @@ void TFMain::fitClientArea()
 
 void TFMain::setUpCommands()
 {
-    // The command table owns its commands in their declared order.
+    // The command table owns the form's actions, which the form makes in their declared order
+    // as the window's only direct QAction children.
+    const QList<QAction *> commands = findChildren<QAction *>(QString(),
+                                                              Qt::FindDirectChildrenOnly);
     ActnLstMain = new QObject(this);
     ActnLstMain->setObjectName(QStringLiteral("ActnLstMain"));
-    for (QAction *command : {ANew, AFileOpen, ASave, AFileSaveAs, AFileExit, AHelpContents, AAbout,
-                             AAddFile, ARemFile}) {
+    for (QAction *command : commands) {
         command->setParent(ActnLstMain);
         ApplyHint(command, command->property("hint").toString());
         command->setShortcutContext(Qt::WindowShortcut);

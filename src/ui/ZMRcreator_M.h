@@ -1,8 +1,8 @@
 #pragma once
 
 // Unit ZMRcreator_M: the main window. It holds the document (PackageDocument: the package,
-// its file name and unsaved flag, New, saving and adding) and shows it; each of the window's
-// concerns has its own source file:
+// its file name and unsaved flag, and every change made to them) and shows it, and owns its
+// About box; each of the window's concerns has its own source file:
 //   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip; every command and
 //                              event filter wired
 //   ZMRcreator_M_Document.cpp  the command handlers (New, Open, Save, Save As, Add picture,
@@ -12,11 +12,12 @@
 //   ZMRcreator_M_Panel.cpp     the properties panel: its two modes and its stores
 //
 // The program has one main window, FMain. A second TFMain (tests make them one after another)
-// has its own document, menu and command table and touches nothing of another one.
+// has its own document, About box, menu and command table and touches nothing of another one.
 
 #include "package/ZMR.h"
 #include "platform/app/Dialogs.h"
 #include "ui/PackageDocument.h"
+#include "ui_ZMRcreator_M.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -27,30 +28,17 @@
 
 class PictureListModel;
 class FocusExitWatcher;
-class TAccStatusBar;
-class QAction;
 class QCloseEvent;
-class QCheckBox;
-class QFrame;
 class QItemSelection;
 class QKeyEvent;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QMenuBar;
-class QSpinBox;
-class QToolBar;
-class QToolButton;
-class QTreeView;
+class TFAbout;
 class TItemDrawer;
 
-namespace Ui {
-class TFMain;
-}
-
-class TFMain : public QMainWindow
+// The form's components (the commands ANew … ARemFile, the menu MainMenuMainForm with N1, N3
+// and N6, ToolBarMain, AccStatusBarMainForm, PanelSplitter, ListViewItemList and the
+// properties panel GrpBoxProps … ChkLstBoxProfiles) are declared once, in ZMRcreator_M.ui:
+// the window inherits them from its Ui class, as Qt's multiple-inheritance use of a form does.
+class TFMain : public QMainWindow, public Ui::TFMain
 {
     Q_OBJECT
 
@@ -58,17 +46,8 @@ public:
     explicit TFMain(QWidget *parent = nullptr);
     ~TFMain() override;
 
-    // The command table ActnLstMain and its commands, in their declared order.
+    // The command table ActnLstMain: the form's actions, in their declared order.
     QObject *ActnLstMain = nullptr;
-    QAction *ANew = nullptr;
-    QAction *AFileOpen = nullptr;
-    QAction *ASave = nullptr;
-    QAction *AFileSaveAs = nullptr;
-    QAction *AFileExit = nullptr;
-    QAction *AHelpContents = nullptr;
-    QAction *AAbout = nullptr;
-    QAction *AAddFile = nullptr;
-    QAction *ARemFile = nullptr;
     QList<QAction *> Commands() const;
 
     // What the three file commands ask of their dialogs; each keeps its last file name.
@@ -76,41 +55,16 @@ public:
     FileDialogSettings AFileSaveAsDialog;
     FileDialogSettings AAddFileDialog;
 
-    // Menu, toolbar, status bar and the strip.
-    QMenuBar *MainMenuMainForm = nullptr;
-    QMenu *N1 = nullptr;
-    QMenu *N3 = nullptr;
-    QMenu *N6 = nullptr;
+    // The File menu's separator.
     QAction *N2 = nullptr;
-    QToolBar *ToolBarMain = nullptr;
-    TAccStatusBar *AccStatusBarMainForm = nullptr;
-    QLabel *PanelSplitter = nullptr;
 
     // The menu renderer that draws MainMenuMainForm.
     TItemDrawer *ItemDrawerMain = nullptr;
 
-    // The picture list.
-    QTreeView *ListViewItemList = nullptr;
-
-    // The properties panel.
-    QGroupBox *GrpBoxProps = nullptr;
-    QGroupBox *GrpBoxPicProps = nullptr;
-    QLabel *StaticTextBucks = nullptr;
-    QLineEdit *EdPicNo = nullptr;
-    QGroupBox *GrpBoxPackCopyright = nullptr;
-    QLineEdit *EditCopyright = nullptr;
-    QGroupBox *GrpBoxVer = nullptr;
-    QSpinBox *SpEditVerMaj = nullptr;
-    QLabel *LblVerDot = nullptr;
-    QSpinBox *SpEditVerMin = nullptr;
-    QFrame *BvlBorder = nullptr;
-    QLabel *LblActive = nullptr;
-    QCheckBox *ChkBoxActiveGlobal = nullptr;
-    QToolButton *SpdBtnCheckAll = nullptr;
-    QListWidget *ChkLstBoxProfiles = nullptr;
-
     // The package this window edits.
     PackageDocument &document() const { return *FDocument; }
+    // The window's About box, hidden until the About command shows it.
+    TFAbout *aboutBox() const { return FAboutBox; }
 
     // The selected row of the picture list, or -1 when none is selected.
     int SelectedItemIndex() const;
@@ -150,7 +104,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void takeComponents();
     void setUpPictures();
     void setUpWindow();
     void fitClientArea();
@@ -205,8 +158,8 @@ private:
     void showEntry(int index);
     void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
 
-    std::unique_ptr<Ui::TFMain> FUi;
     PackageDocument *FDocument = nullptr;
+    TFAbout *FAboutBox = nullptr;
     PictureListModel *FListModel = nullptr;
     bool FListCurrentRowImplicit = false; // Qt made a row current as the list took the focus
     bool FActivatedOnce = false;

@@ -76,7 +76,7 @@ void TFMain::closeEvent(QCloseEvent *event)
 
 void TFMain::AAboutExecute(QObject * /*Sender*/)
 {
-    FAbout->exec();
+    FAboutBox->exec();
 }
 
 void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept,

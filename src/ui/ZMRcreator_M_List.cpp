@@ -5,7 +5,6 @@
 
 #include "platform/startup/Pictures.h"
 #include "ui/PictureListModel.h"
-#include "ui_ZMRcreator_M.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
