@@ -327,37 +327,36 @@ void TFMain::connectCommands()
 
 void TFMain::filterEvents()
 {
+    const auto filter = [this](QObject *watched, EventHandler handler) {
+        FilterEvents(watched, FEventFilters, std::move(handler));
+    };
     // A command's shortcut wins over the focused control's own use of the key (an edit
     // field's Ctrl+A, for one): the override is asked of whatever widget has the focus.
-    FilterEvents(qApp, this, [this](QObject *watched, QEvent *event) {
-        return overridesShortcut(watched, event);
-    });
+    filter(qApp,
+           [this](QObject *watched, QEvent *event) { return overridesShortcut(watched, event); });
     // Enter stores the value being edited and leaves the focus where it is.
     for (QObject *edit :
          std::initializer_list<QObject *>{EdPicNo, EditCopyright, SpEditVerMaj, SpEditVerMin}) {
-        FilterEvents(edit, this, [this](QObject *, QEvent *event) {
+        filter(edit, [this](QObject *, QEvent *event) {
             if (storesOnEnter(event))
                 storePendingEdit();
             return false;
         });
     }
-    FilterEvents(MainMenuMainForm, this, [this](QObject *, QEvent *event) {
+    filter(MainMenuMainForm, [this](QObject *, QEvent *event) {
         if (event->type() == QEvent::Resize)
             fitClientArea();
         return false;
     });
     for (QMenu *menu : {N1, N3, N6}) {
-        FilterEvents(menu, this, [this, menu](QObject *, QEvent *event) {
-            return filterMenuEvent(menu, event);
-        });
+        filter(menu,
+               [this, menu](QObject *, QEvent *event) { return filterMenuEvent(menu, event); });
     }
-    FilterEvents(PanelSplitter, this,
-                 [this](QObject *, QEvent *event) { return filterSplitterEvent(event); });
+    filter(PanelSplitter, [this](QObject *, QEvent *event) { return filterSplitterEvent(event); });
     for (QObject *list :
          std::initializer_list<QObject *>{ListViewItemList, ListViewItemList->viewport()})
-        FilterEvents(list, this, [this](QObject *watched, QEvent *event) {
-            return filterListEvent(watched, event);
-        });
+        filter(list,
+               [this](QObject *watched, QEvent *event) { return filterListEvent(watched, event); });
 }
 
 void TFMain::showEvent(QShowEvent *event)

@@ -16,6 +16,7 @@
 
 #include "package/ZMR.h"
 #include "platform/app/Dialogs.h"
+#include "platform/core/EventFilter.h"
 #include "ui/PackageDocument.h"
 #include "ui_ZMRcreator_M.h"
 
@@ -167,6 +168,9 @@ private:
     bool FSplitterPressed = false;
     FocusExitWatcher *FPanelExits = nullptr; // the exit events of the properties panel
     QStringList FChosenFiles; // what the file dialog of the running file command returned
+    // The window's event filters, which call into it. Declared last, so that they go first,
+    // while the rest of the window is still whole.
+    EventFilters FEventFilters;
 };
 
 // The program's one main window.

@@ -5,9 +5,7 @@ namespace {
 class FunctionFilter : public QObject
 {
 public:
-    FunctionFilter(QObject *owner, EventHandler handler)
-        : QObject(owner), FHandler(std::move(handler))
-    {}
+    explicit FunctionFilter(EventHandler handler) : FHandler(std::move(handler)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override { return FHandler(watched, event); }
@@ -18,7 +16,14 @@ private:
 
 } // namespace
 
-void FilterEvents(QObject *watched, QObject *owner, EventHandler handler)
+EventFilters::EventFilters() = default;
+
+// A destroyed filter drops out of the filter lists of the objects it watched.
+EventFilters::~EventFilters() = default;
+
+void FilterEvents(QObject *watched, EventFilters &filters, EventHandler handler)
 {
-    watched->installEventFilter(new FunctionFilter(owner, std::move(handler)));
+    auto filter = std::make_unique<FunctionFilter>(std::move(handler));
+    watched->installEventFilter(filter.get());
+    filters.FFilters.push_back(std::move(filter));
 }

@@ -1,3 +1,4 @@
+#include "platform/core/EventFilter.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringTable.h"
 #include "platform/io/RegularFile.h"
@@ -12,6 +13,67 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(std::shared_ptr<EStreamError>)
+
+namespace {
+
+// Deletes its one child itself, as a widget deletes its layout: the child's removal is an event
+// to this object, sent while it is being destroyed.
+class Holder : public QObject
+{
+public:
+    explicit Holder(QObject *parent) : QObject(parent), FInner(new QObject(this)) {}
+    ~Holder() override { delete FInner; }
+
+private:
+    QObject *FInner;
+};
+
+// Records the types of the events it receives.
+class Recorder : public QObject
+{
+public:
+    QList<QEvent::Type> received;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        received << event->type();
+        return QObject::event(event);
+    }
+};
+
+// An object whose filters call into it, laid out as the main window is: a child that sends
+// events while it goes, the filters a member. `ended` turns true once the object has stopped
+// being an Owner (its members gone), and each handler call after that is counted in `late`.
+class Owner : public QObject
+{
+public:
+    Owner(bool &ended, int &late) : FEnd{ended}, FHolder(new Holder(this))
+    {
+        FilterEvents(FHolder, FFilters, [this, &ended, &late](QObject *, QEvent *) {
+            if (ended)
+                ++late;
+            else
+                ++FCalls;
+            return false;
+        });
+    }
+
+    QObject *holder() const { return FHolder; }
+
+private:
+    struct EndMark
+    {
+        bool &ended;
+        ~EndMark() { ended = true; }
+    };
+    EndMark FEnd; // declared first: goes last of the members
+    Holder *FHolder;
+    int FCalls = 0;
+    EventFilters FFilters;
+};
+
+} // namespace
 
 class TestPlatformCore : public QObject
 {
@@ -133,6 +195,46 @@ private slots:
             QCOMPARE(error.FileName(), name);
             QCOMPARE(error.Reason(), reason);
         }
+    }
+
+    // The filters go with the object that holds them, before its base class is destroyed: no
+    // handler call reaches an object that has stopped being what the handler calls into.
+    void filtersEndBeforeTheirOwner()
+    {
+        bool ended = false;
+        int late = 0;
+        auto *owner = new Owner(ended, late);
+        // A witness that outlives the owner: the holder's events do come after the owner ended.
+        EventFilters witness;
+        int eventsAfterEnd = 0;
+        FilterEvents(owner->holder(), witness, [&ended, &eventsAfterEnd](QObject *, QEvent *) {
+            eventsAfterEnd += ended ? 1 : 0;
+            return false;
+        });
+        delete owner;
+        QVERIFY(eventsAfterEnd > 0);
+        QCOMPARE(late, 0);
+    }
+
+    // A handler sees the watched object's events first and stops those it returns true for;
+    // a watched object destroyed before the filters leaves them harmless.
+    void filterSeesAndStopsEvents()
+    {
+        QList<QEvent::Type> filtered;
+        EventFilters filters;
+        auto watched = std::make_unique<Recorder>();
+        FilterEvents(watched.get(), filters, [&filtered](QObject *, QEvent *event) {
+            filtered << event->type();
+            return event->type() == QEvent::User;
+        });
+        const QEvent::Type passed = QEvent::Type(QEvent::User + 1);
+        for (const QEvent::Type type : {QEvent::User, passed}) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(watched.get(), &event);
+        }
+        QCOMPARE(filtered, (QList<QEvent::Type>{QEvent::User, passed}));
+        QCOMPARE(watched->received, QList<QEvent::Type>{passed});
+        watched.reset();
     }
 
     void whatIsTheMessageInUtf8()
