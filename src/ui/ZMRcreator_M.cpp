@@ -4,6 +4,7 @@
 #include "ui/ZMRcreator_M.h"
 
 #include "menus/ItemDrawer.h"
+#include "platform/app/Application.h"
 #include "platform/app/FileDrop.h"
 #include "platform/app/Forms.h"
 #include "platform/app/Hints.h"
@@ -130,7 +131,7 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocu
     connectCommands();
     filterEvents();
     connect(FDocument, &PackageDocument::captionChanged, this, &TFMain::showCaption);
-    new FileDropTarget(this, [this](const QStringList &files) { addDroppedFiles(files); });
+    new FileDropTarget(this, Guarded([this](const QStringList &files) { addDroppedFiles(files); }));
     FormCreate(this);
     // Made last, so that the window's own set-up (its hints, for one) leaves the box alone.
     FAboutBox = new TFAbout(this);
@@ -314,7 +315,7 @@ void TFMain::connectCommands()
         QAction *command = commandAndHandler.first;
         const Handler handler = commandAndHandler.second;
         connect(command, &QAction::triggered, this,
-                [this, command, handler] { (this->*handler)(command); });
+                Guarded([this, command, handler] { (this->*handler)(command); }));
     }
     // The standard file commands: their dialog first, the accept handler once it is accepted.
     connectFileCommand(AFileOpen, AFileOpenDialog, &TFMain::AFileOpenAccept, PendingEdit::Left);
@@ -327,8 +328,9 @@ void TFMain::connectCommands()
 
 void TFMain::filterEvents()
 {
-    const auto filter = [this](QObject *watched, EventHandler handler) {
-        FilterEvents(watched, FEventFilters, std::move(handler));
+    // Every filter runs inside the exception guard; one that raises stops its event.
+    const auto filter = [this](QObject *watched, auto handler) {
+        FilterEvents(watched, FEventFilters, Guarded(std::move(handler)));
     };
     // A command's shortcut wins over the focused control's own use of the key (an edit
     // field's Ctrl+A, for one): the override is asked of whatever widget has the focus.

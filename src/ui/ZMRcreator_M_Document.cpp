@@ -61,17 +61,20 @@ bool TFMain::maybeSave()
         return false;
     if (answer != MessageBox::IDYES)
         return true;
-    // A failing save raises and so keeps the package; a cancelled Save As leaves the flag set.
+    // A failing save shows its error and, like a cancelled Save As, leaves the flag set: the
+    // package stays.
     ASave->trigger();
     return !FDocument->modified();
 }
 
 void TFMain::closeEvent(QCloseEvent *event)
 {
-    // Kept open unless the package may go; a save that raises leaves the event ignored too.
+    // Kept open unless the package may go; a store that raises leaves the event ignored too.
     event->ignore();
-    if (maybeSave())
-        event->accept();
+    RunGuarded([this, event] {
+        if (maybeSave())
+            event->accept();
+    });
 }
 
 void TFMain::AAboutExecute(QObject * /*Sender*/)
@@ -82,16 +85,17 @@ void TFMain::AAboutExecute(QObject * /*Sender*/)
 void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept,
                                 PendingEdit pendingEdit)
 {
-    connect(command, &QAction::triggered, this, [this, command, &dialog, accept, pendingEdit] {
-        if (pendingEdit == PendingEdit::StoredFirst)
-            storePendingEdit();
-        const QStringList files = Dialogs::current().chooseFiles(this, dialog);
-        if (files.isEmpty())
-            return;
-        dialog.lastFileName = files.first();
-        FChosenFiles = files;
-        (this->*accept)(command);
-    });
+    connect(command, &QAction::triggered, this,
+            Guarded([this, command, &dialog, accept, pendingEdit] {
+                if (pendingEdit == PendingEdit::StoredFirst)
+                    storePendingEdit();
+                const QStringList files = Dialogs::current().chooseFiles(this, dialog);
+                if (files.isEmpty())
+                    return;
+                dialog.lastFileName = files.first();
+                FChosenFiles = files;
+                (this->*accept)(command);
+            }));
 }
 
 void TFMain::AFileOpenAccept(QObject * /*Sender*/)

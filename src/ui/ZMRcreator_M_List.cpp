@@ -3,6 +3,7 @@
 
 #include "ui/ZMRcreator_M.h"
 
+#include "platform/app/Application.h"
 #include "platform/startup/Pictures.h"
 #include "ui/PictureListModel.h"
 
@@ -53,10 +54,14 @@ void TFMain::setUpList()
     ListViewItemList->setPalette(palette);
 
     connect(ListViewItemList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TFMain::listSelectionChanged);
+            Guarded([this](const QItemSelection &selected, const QItemSelection &deselected) {
+                listSelectionChanged(selected, deselected);
+            }));
     // The list follows the document: whatever command changed the entries, the rows show it.
-    connect(FDocument, &PackageDocument::entriesReset, this, &TFMain::RefreshItemList);
-    connect(FDocument, &PackageDocument::entryChanged, this, &TFMain::showEntry);
+    connect(FDocument, &PackageDocument::entriesReset, this,
+            Guarded([this] { RefreshItemList(); }));
+    connect(FDocument, &PackageDocument::entryChanged, this,
+            Guarded([this](int index) { showEntry(index); }));
 }
 
 int TFMain::SelectedItemIndex() const

@@ -6,6 +6,7 @@
 #include "ui/ZMRcreator_M.h"
 
 #include "package/PackageLayout.h"
+#include "platform/app/Application.h"
 #include "platform/app/FocusExit.h"
 #include "platform/core/StringTable.h"
 #include "platform/widgets/CodePageValidator.h"
@@ -38,7 +39,7 @@ void TFMain::setUpPanel()
 
     EditCopyright->setValidator(new CodePageValidator(AuthorCodePage, EditCopyright));
     connect(SpdBtnCheckAll, &QToolButton::clicked, this,
-            [this] { SpdBtnCheckAllClick(SpdBtnCheckAll); });
+            Guarded([this] { SpdBtnCheckAllClick(SpdBtnCheckAll); }));
     watchPanelExits();
 }
 

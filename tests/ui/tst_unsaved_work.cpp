@@ -394,9 +394,9 @@ private slots:
         }
     }
 
-    // A picture number that is no number, or one outside 0 to 65535, stops every command that
-    // stores the edit first: the error box, nothing written, the window open, the entry
-    // unchanged and the text left in the edit for correcting.
+    // A picture number that is no number, or one outside 0 to 65535, stops Enter's store and
+    // every command that stores the edit first: the error box, nothing written, the window
+    // open, the entry unchanged and the text left in the edit for correcting.
     void badPictureNumberStopsTheCommand_data()
     {
         QTest::addColumn<QString>("road");
@@ -409,7 +409,7 @@ private slots:
             {QStringLiteral("-1"), range},
         };
         for (const QString road :
-             {"Ctrl+S", "F12", "Alt+F4", "window manager", "Ctrl+N", "Ctrl+A"}) {
+             {"Enter", "Ctrl+S", "F12", "Alt+F4", "window manager", "Ctrl+N", "Ctrl+A"}) {
             for (const auto &[typed, error] : numbers)
                 QTest::addRow("%s, %s", qPrintable(road), qPrintable(typed))
                     << road << typed << error;
@@ -427,7 +427,9 @@ private slots:
         startEdit(panelEdit(QStringLiteral("number")), typed);
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
-        if (road == QLatin1String("Ctrl+S"))
+        if (road == QLatin1String("Enter"))
+            QTest::keyClick(FMain->EdPicNo, Qt::Key_Return);
+        else if (road == QLatin1String("Ctrl+S"))
             QTest::keyClick(FMain->EdPicNo, Qt::Key_S, Qt::ControlModifier);
         else if (road == QLatin1String("F12"))
             QTest::keyClick(FMain->EdPicNo, Qt::Key_F12);

@@ -1,6 +1,8 @@
 #include "platform/app/Application.h"
 #include "platform/app/Hints.h"
+#include "platform/core/EventFilter.h"
 #include "platform/core/Exceptions.h"
+#include "support/GuiTestMain.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -70,27 +72,41 @@ private slots:
             QCOMPARE(action.toolTip(), tip);
     }
 
-    // An exception leaving an event handler is shown by the default exception handler, titled
-    // with the application title, and the program goes on with the next event.
-    void guardShowsExceptionsFromEventHandlers()
+    // A handler wired through the guard shows its exception with the default exception
+    // handler, titled with the application title, and the program goes on with the next event;
+    // nothing passes through Qt's code (the test's application object would fail the test).
+    // A filter that raises stops its event.
+    void guardedHandlersShowTheirExceptions()
     {
         TApplication::instance()->SetTitle(QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
         QPushButton button;
         int clicks = 0;
-        connect(&button, &QPushButton::clicked, this, [&clicks] {
+        connect(&button, &QPushButton::clicked, this, Guarded([&clicks] {
             ++clicks;
             throw EReadError();
-        });
+        }));
+        EventFilters filters;
+        int releases = 0;
+        FilterEvents(&button, filters, Guarded([&releases](QObject *, QEvent *event) {
+            if (event->type() != QEvent::MouseButtonRelease || ++releases < 3)
+                return false;
+            throw Exception(QStringLiteral("Ошибка"));
+        }));
         button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
         QTest::mouseClick(&button, Qt::LeftButton);
         QTest::mouseClick(&button, Qt::LeftButton);
 
         QCOMPARE(clicks, 2);
-        QCOMPARE(FDialogs->messageBoxes.size(), 2);
+        QCOMPARE(releases, 3);
+        QCOMPARE(FDialogs->messageBoxes.size(), 3);
         const auto shown = FDialogs->messageBoxes.first();
         QCOMPARE(shown.text, QStringLiteral("Stream read error."));
         QCOMPARE(shown.caption, QStringLiteral("Korvel® ZMR Creator - Новый пакет"));
         QCOMPARE(shown.flags, unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
+        QCOMPARE(FDialogs->messageBoxes.at(2).text, QStringLiteral("Ошибка."));
+        // The release the filter stopped left the button pressed: it takes no click.
+        QVERIFY(button.isDown());
     }
 
     // A file or stream error shows its own text as before, then the file (unless the text
@@ -158,7 +174,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    TApplication application(argc, argv);
+    GuardCheckingApplication application(argc, argv);
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/widgets/CodePageValidator.h"
 #include "platform/widgets/SpinEdit.h"
+#include "support/GuiTestMain.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QGroupBox>
@@ -355,7 +356,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    TApplication application(argc, argv);
+    GuardCheckingApplication application(argc, argv);
     TestFocusExit test;
     return QTest::qExec(&test, argc, argv);
 }
