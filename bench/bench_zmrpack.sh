@@ -9,20 +9,31 @@
 #   list:     peak memory of `zmrpack list` on packages of 1,000 and 4,194,304 pictures, and
 #             the time of listing 4,194,304 pictures against `cat` of the same file to
 #             /dev/null; the same for `zmrpack list --json`.
+#   disk:     on a real disk, with the durability each side promises: `zmrpack extract` of
+#             2,000 pictures of 16 KiB and of 64 pictures of 4 MiB against `tar -xf` of the
+#             same files followed by `sync -f` of the folder; then `zmrpack build --manifest`
+#             of the 2,000 extracted patches against `cat` of them into one file followed by
+#             `sync -f`.
 #
-# Files go to BENCH_DIR (default /dev/shm, a tmpfs, else TMPDIR) and are removed at the end.
-# ZMRPACK names the program (default: the one built beside this script); ROUNDS the rounds.
+# Files go to BENCH_DIR (default /dev/shm, a tmpfs, else TMPDIR), those of the disk part to
+# BENCH_DISK_DIR (default: the folder of this script, which a build puts on a disk), and are
+# removed at the end. ZMRPACK names the program (default: the one built beside this script);
+# ROUNDS the rounds; PARTS the parts to run, "memory disk" by default ("memory" is everything
+# but the disk part).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 zmrpack=${ZMRPACK:-$here/../src/cli/zmrpack}
 rounds=${ROUNDS:-5}
+parts=${PARTS:-memory disk}
 base=${BENCH_DIR:-/dev/shm}
 [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+disk_base=${BENCH_DISK_DIR:-$here}
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 
 work=$(mktemp -d "$base/bench_zmrpack.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+disk_work=$(mktemp -d "$disk_base/bench_zmrpack_disk.XXXXXX")
+trap 'rm -rf "$work" "$disk_work"' EXIT
 cd "$work"
 
 # "seconds peak_KiB" of one run of the command; its standard output goes to $out.
@@ -41,12 +52,12 @@ ratio() {
   awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'
 }
 
-# A zmrpack command against a cat command, given as the strings $3 and $4, ROUNDS times each,
-# side by side, which one first taking turns; $1 names the figure, $2 is run before each round
-# to remove the last round's outputs. Prints the medians and their ratio; the last round's
-# outputs stay.
+# A zmrpack command against another command (cat, unless $5 names it otherwise), given as the
+# strings $3 and $4, ROUNDS times each, side by side, which one first taking turns; $1 names the
+# figure, $2 is run before each round to remove the last round's outputs. Prints the medians
+# and their ratio; the last round's outputs stay.
 compare() {
-  local name=$1 reset=$2 ours=$3 theirs=$4
+  local name=$1 reset=$2 ours=$3 theirs=$4 label=${5:-cat}
   : >ours.times
   : >cat.times
   for ((r = 0; r < rounds; r++)); do
@@ -61,9 +72,53 @@ compare() {
   done
   read -r ours_s ours_kib < <(median <ours.times)
   read -r cat_s cat_kib < <(median <cat.times)
-  echo "$name: zmrpack ${ours_s} s, peak ${ours_kib} KiB; cat ${cat_s} s, peak ${cat_kib} KiB;" \
-       "zmrpack / cat = $(ratio "$ours_s" "$cat_s")"
+  echo "$name: zmrpack ${ours_s} s, peak ${ours_kib} KiB; $label ${cat_s} s, peak ${cat_kib} KiB;" \
+       "zmrpack / $label = $(ratio "$ours_s" "$cat_s")"
 }
+
+# A package of $1 pictures of $2 bytes of random data each, written by perl.
+make_random_package() {
+  perl -e '
+    my ($n, $size) = @ARGV; my $offset = 32 + 16 * $n;
+    binmode STDOUT;
+    print pack("a4CCvVV", "WLTS", 1, 0, 0x8000, 0, $n);
+    print pack("vvVVV", $_, 0x807F, $_, $offset + $_ * $size, $size) for 0 .. $n - 1;
+    print "Korvel\xAE ZMR File";
+    open(my $random, "<", "/dev/urandom") or die;
+    binmode $random;
+    for (1 .. $n) { read($random, my $data, $size) == $size or die; print $data; }' "$1" "$2"
+}
+
+# extract against tar -xf + sync -f of the same files, then build --manifest of what was
+# extracted against cat + sync -f of the patches; $1 pictures of $2 bytes, named $3.
+disk_round_trip() {
+  local count=$1 size=$2 name=$3
+  make_random_package "$count" "$size" >disk.zmr
+  "$zmrpack" extract disk.zmr -d reference
+  tar -cf reference.tar -C reference .
+  rm -rf reference
+  sync -f .
+  compare "extract of $name on disk, against tar -xf + sync -f" 'rm -rf x t; sync -f .' \
+          "$zmrpack extract disk.zmr -d x" "mkdir t && tar -xf reference.tar -C t && sync -f t" tar
+  rm -rf t
+  compare "build --manifest of $name on disk, against cat + sync -f" \
+          'rm -f again.zmr x.cat; sync -f .' \
+          "$zmrpack build --manifest x/manifest.json -o again.zmr" \
+          "cat x/*.wlt >x.cat && sync -f x.cat"
+  cmp disk.zmr again.zmr || { echo "build --manifest of $name differs" >&2; exit 1; }
+  rm -rf x again.zmr x.cat disk.zmr reference.tar
+  sync -f .
+}
+
+if [[ " $parts " == *" disk "* ]]; then
+  (
+    cd "$disk_work"
+    echo "bench_zmrpack: disk files in $disk_work ($(stat -f -c %T .))"
+    disk_round_trip 2000 $((16 << 10)) "2,000 pictures of 16 KiB"
+    disk_round_trip 64 $((4 << 20)) "64 pictures of 4 MiB"
+  )
+fi
+[[ " $parts " == *" memory "* ]] || exit 0
 
 echo "bench_zmrpack: files in $work"
 

@@ -7,9 +7,12 @@
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
+#include "platform/io/RegularFile.h"
+#include "platform/io/Streams.h"
 
 #include <QFile>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -43,6 +46,8 @@ void onFile(const QString &fileName, Step step, bool writeErrorsAreMine = true)
         if (!error.FileName().isEmpty())
             throw;
         throw EReadError(fileName, error.Reason());
+    } catch (const EStreamError &) {
+        throw; // the other file errors (a folder's failed sync) name their files
     } catch (const Exception &error) {
         throw FileNamedError(QStringLiteral("%1: %2").arg(fileName, error.Message()));
     }
@@ -70,36 +75,42 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
     }
 }
 
-// One checked patch: where its data comes from when the package is written.
-struct PatchSource
+// Opens a patch without waiting on a name that is no regular file (a FIFO without a writer
+// would block, /dev/zero would never end), which is refused with that reason.
+void openPatch(QFile &file, const QString &fileName)
 {
-    QString fileName;
-    bool inMemory = false; // a pipe or a device, read during the check
-    QByteArray data;
-};
+    try {
+        OpenRegularFile(file, fileName);
+    } catch (const EFOpenError &error) {
+        if (!error.Reason().isEmpty())
+            throw;
+        throw EFOpenError(fileName, NotRegularFileReason());
+    }
+}
 
-PatchSource checkPatch(const QString &fileName, TPictureEntry &entry)
+// An input that is the package file itself, through whatever name, would be replaced by what
+// is built from it.
+void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inputIdentity,
+                    const QString &output, const std::optional<FileIdentity> &outputIdentity)
+{
+    if (inputIdentity && outputIdentity && *inputIdentity == *outputIdentity)
+        throw FileNamedError(QStringLiteral("'%1' and '%2' are the same file").arg(input, output));
+}
+
+TPictureEntry checkPatch(const QString &fileName, const QString &output,
+                         const std::optional<FileIdentity> &outputIdentity)
 {
     QFile file;
-    OpenPatchFile(file, fileName);
-    if (!file.isSequential()) {
-        entry = ReadPatchHeader(file, file.size());
-        return {fileName, false, {}};
-    }
-    StreamedPatch patch = ReadStreamedPatch(file);
-    entry = patch.Entry;
-    return {fileName, true, std::move(patch.Data)};
+    openPatch(file, fileName);
+    refuseSameFile(fileName, FileIdentity::of(file), output, outputIdentity);
+    return ReadPatchHeader(file, StreamSize(file));
 }
 
 // A patch that got shorter since it was checked raises EReadError from the copy.
-void copyPatch(const PatchSource &source, qint64 size, PackageOutput &output)
+void copyPatch(const QString &fileName, qint64 size, PackageOutput &output)
 {
-    if (source.inMemory) {
-        output.write(source.data.constData(), size);
-        return;
-    }
     QFile file;
-    OpenPatchFile(file, source.fileName);
+    openPatch(file, fileName);
     output.copyFrom(file, PatchHeaderSize, size);
 }
 
@@ -155,6 +166,8 @@ PackageDescription describedPackage(const BuildRequest &request)
 {
     if (request.manifest.isEmpty())
         return request.package;
+    refuseSameFile(request.manifest, FileIdentity::of(request.manifest), request.output,
+                   FileIdentity::of(request.output));
     PackageDescription package = ReadManifest(request.manifest);
     const PackageDescription &given = request.package;
     if (given.author)
@@ -186,13 +199,12 @@ void RunBuild(const BuildRequest &request)
     const TPackHeader header = describedHeader(package);
     const TAuthorBlock author = package.author.value_or(TGraphicPack().Author);
 
+    const std::optional<FileIdentity> outputIdentity = FileIdentity::of(request.output);
     std::vector<TPictureEntry> entries(package.pictures.size());
-    std::vector<PatchSource> sources;
-    sources.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const QString &patch = package.pictures[i].patch;
         onPicture(package, i, [&] {
-            onFile(patch, [&] { sources.push_back(checkPatch(patch, entries[i])); });
+            onFile(patch, [&] { entries[i] = checkPatch(patch, request.output, outputIdentity); });
         });
         describeEntry(package, i, entries[i]);
     }
@@ -200,10 +212,10 @@ void RunBuild(const BuildRequest &request)
     checkListedOffsets(package, entries);
 
     const auto writeBlock = [&](std::size_t index, PackageOutput &output) {
+        const QString &patch = package.pictures[index].patch;
         onPicture(package, index, [&] {
             onFile(
-                sources[index].fileName,
-                [&] { copyPatch(sources[index], entries[index].Size, output); }, false);
+                patch, [&] { copyPatch(patch, entries[index].Size, output); }, false);
         });
     };
     onFile(request.output,

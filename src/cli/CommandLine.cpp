@@ -52,6 +52,8 @@ const char *const BuildDescription =
     "when given. Other keys are refused. --author, --version and --activity override the\n"
     "manifest's values. A malformed manifest is refused with the path of the key at fault,\n"
     "such as pictures[3].activity, and exit status 2.\n"
+    "A patch that is no regular file (a FIFO, a device) is refused without being read, and\n"
+    "so is an OUT.zmr that is the manifest or a patch under another name.\n"
     "Everything is checked before anything is written: when an option, the manifest, a\n"
     "patch or the writing fails, OUT.zmr keeps its old content, or is not created. Exit\n"
     "status 0 means that the package and its name in the folder are on the disk; should\n"
@@ -89,8 +91,9 @@ const char *const ExtractDescription =
     "Nothing is written for a package that breaks the layout or that a manifest cannot\n"
     "describe exactly (a reserved word or activity bits 8 to 14 that are not 0, an author\n"
     "block that is no text of code page 1251), nor when a file to be written exists\n"
-    "already, unless --force is given. A failed extract removes the files it created and\n"
-    "leaves no manifest.";
+    "already, unless --force is given. Each file takes its name only while the name is\n"
+    "free: a name taken in DIR meanwhile fails the extract. A failed extract removes the\n"
+    "files it created and leaves no manifest.";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -263,8 +266,9 @@ Request parseExtract(const QStringList &arguments)
         QStringLiteral("DIR"));
     const QCommandLineOption force(
         {QStringLiteral("f"), QStringLiteral("force")},
-        QStringLiteral("Replace files of the same names in DIR, each at once as a whole; a "
-                       "manifest.json there is removed before the first patch is written."));
+        QStringLiteral("Replace files of the same names in DIR, each at once as a whole and as "
+                       "a name: a link there is replaced, never written through; a "
+                       "manifest.json there is removed before the first patch takes its name."));
     command.parser().addOptions({folder, force});
     command.parser().addPositionalArgument(QStringLiteral("package"),
                                            QStringLiteral("The package file to extract."),

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/io/SystemIo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -84,4 +85,31 @@ QString EscapeControls(const QString &text)
             escaped += character;
     }
     return escaped;
+}
+
+qsizetype LoneSurrogateAt(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar character = text.at(i);
+        if (character.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (character.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
+QString QuotedForMessage(const QString &text)
+{
+    qsizetype shown = std::min(text.size(), QuotedLength);
+    // A pair is shown whole or not at all.
+    if (shown < text.size() && shown > 0 && text.at(shown - 1).isHighSurrogate()
+        && text.at(shown).isLowSurrogate())
+        --shown;
+    QString prefix = text.left(shown);
+    for (qsizetype at = LoneSurrogateAt(prefix); at >= 0; at = LoneSurrogateAt(prefix)) {
+        prefix.replace(at, 1, QLatin1String("\\u") + HexDigits(prefix.at(at).unicode(), 4));
+    }
+    return QLatin1Char('"') + EscapeControls(prefix)
+           + (shown < text.size() ? QStringLiteral("…\"") : QStringLiteral("\""));
 }

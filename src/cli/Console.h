@@ -27,3 +27,13 @@ QString FailureText(const Exception &error);
 // byte 0x98, which the code page leaves unassigned and which decodes to U+0098: HH is then
 // the stored byte.
 QString EscapeControls(const QString &text);
+
+// A value as a message quotes it: in double quotes, with its control characters escaped as
+// EscapeControls does and a lone surrogate (half of a pair, which no text may hold) as \uHHHH;
+// of a value longer than QuotedLength characters only the first are shown, followed by "…",
+// so that a message stays a line whatever the value.
+constexpr qsizetype QuotedLength = 40;
+QString QuotedForMessage(const QString &text);
+
+// Where the text holds the first lone surrogate, or -1 when it holds none.
+qsizetype LoneSurrogateAt(const QString &text);

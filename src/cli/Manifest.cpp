@@ -1,5 +1,7 @@
 #include "cli/Manifest.h"
 
+#include "cli/Console.h"
+#include "cli/Hex.h"
 #include "package/PackageLayout.h"
 #include "platform/io/Streams.h"
 
@@ -46,12 +48,19 @@ QString typeName(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-// A number or a string as the manifest gives it.
+// A number or a string as the manifest gives it; of a long string, its start.
 QString shown(const QJsonValue &value)
 {
     if (value.isString())
-        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        return QuotedForMessage(value.toString());
     return QString::number(value.toDouble(), 'g', 17);
+}
+
+// A key as a message names it: of a long one, its start.
+QString shownKey(const QString &key)
+{
+    const QString quoted = QuotedForMessage(key);
+    return quoted.mid(1, quoted.size() - 2);
 }
 
 // "line 3, column 7" of a byte position in the text.
@@ -80,6 +89,7 @@ private:
     }
 
     QJsonObject object(const QJsonValue &value, const QString &key, const QStringList &known) const;
+    void checkCharacters(const QString &text, const QString &key) const;
     QString text(const QJsonValue &value, const QString &key) const;
     std::uint32_t whole(const QJsonValue &value, const QString &key, int bits) const;
     std::uint32_t hexadecimal(const QJsonValue &value, const QString &key, int bits,
@@ -125,7 +135,7 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
                               + QStringLiteral(", expected a string \"MAJOR.MINOR\" such as "
                                                "\"1.0\""));
         }
-        const QString version = root[Version].toString();
+        const QString version = text(root[Version], Version);
         try {
             package.version = ParsePackageVersion(version, FName + ": version:");
         } catch (const BadOptionValue &error) {
@@ -155,7 +165,8 @@ QJsonObject ManifestParser::object(const QJsonValue &value, const QString &key,
     const QJsonObject result = value.toObject();
     for (auto it = result.begin(); it != result.end(); ++it) {
         if (!known.contains(it.key())) {
-            const QString path = key.isEmpty() ? it.key() : key + QLatin1Char('.') + it.key();
+            const QString name = shownKey(it.key());
+            const QString path = key.isEmpty() ? name : key + QLatin1Char('.') + name;
             fail(path, QStringLiteral("unknown key; the keys here are %1")
                            .arg(known.join(QLatin1String(", "))));
         }
@@ -163,11 +174,30 @@ QJsonObject ManifestParser::object(const QJsonValue &value, const QString &key,
     return result;
 }
 
+// A string that is no text: U+0000, which would end a file's name early and cannot be an
+// author's character, or a lone surrogate, which JSON's \u escapes can give but no text holds.
+void ManifestParser::checkCharacters(const QString &text, const QString &key) const
+{
+    if (const qsizetype at = text.indexOf(QChar(0)); at >= 0) {
+        fail(key, QStringLiteral("%1 holds U+0000 at character %2, which no text may hold")
+                      .arg(QuotedForMessage(text))
+                      .arg(at));
+    }
+    if (const qsizetype at = LoneSurrogateAt(text); at >= 0) {
+        fail(key, QStringLiteral("%1 holds a lone surrogate U+%2 at character %3, half of a "
+                                 "pair that is no character")
+                      .arg(QuotedForMessage(text), HexDigits(text.at(at).unicode(), 4))
+                      .arg(at));
+    }
+}
+
 QString ManifestParser::text(const QJsonValue &value, const QString &key) const
 {
     if (!value.isString())
         fail(key, typeName(value) + QStringLiteral(", expected a string"));
-    return value.toString();
+    const QString string = value.toString();
+    checkCharacters(string, key);
+    return string;
 }
 
 // A JSON integer of at most `bits` bits.
@@ -199,7 +229,7 @@ std::uint32_t ManifestParser::hexadecimal(const QJsonValue &value, const QString
                                        "\"%1\", or an integer")
                             .arg(QLatin1String(example)));
     }
-    const QString text = value.toString();
+    const QString text = this->text(value, key);
     if (!digits.match(text).hasMatch()) {
         fail(key, QStringLiteral("%1 is not hexadecimal: give the digits without prefix, as "
                                  "list prints them, such as \"%2\", or an integer")

@@ -16,10 +16,21 @@ std::uint8_t parseVersionPart(const QString &digits, const QString &text, const 
     bool ok = false;
     const unsigned value = digits.toUInt(&ok, 10);
     if (!ok || value > 255) {
-        throw BadOptionValue(
-            QStringLiteral("%1 \"%2\": each part must be 0 to 255").arg(subject, text));
+        throw BadOptionValue(QStringLiteral("%1 %2: each part must be 0 to 255")
+                                 .arg(subject, QuotedForMessage(text)));
     }
     return std::uint8_t(value);
+}
+
+// Characters, a pair of surrogates counting as one.
+qsizetype characterCount(const QString &text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
+            ++pairs;
+    }
+    return text.size() - pairs;
 }
 
 } // namespace
@@ -30,8 +41,8 @@ PackageVersion ParsePackageVersion(const QString &text, const QString &subject)
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+)\\.([0-9]+)")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) {
-        throw BadOptionValue(
-            QStringLiteral("%1 \"%2\" is not of the form MAJOR.MINOR").arg(subject, text));
+        throw BadOptionValue(QStringLiteral("%1 %2 is not of the form MAJOR.MINOR")
+                                 .arg(subject, QuotedForMessage(text)));
     }
     return {parseVersionPart(match.captured(1), text, subject),
             parseVersionPart(match.captured(2), text, subject)};
@@ -52,9 +63,9 @@ std::uint16_t ParseActivityWord(const QString &text)
         digits = match.captured(2);
         base = 16;
     } else {
-        throw BadOptionValue(QStringLiteral("activity \"%1\" is not a number: give it in "
+        throw BadOptionValue(QStringLiteral("activity %1 is not a number: give it in "
                                             "decimal, or in hexadecimal after \"0x\" or \"$\"")
-                                 .arg(text));
+                                 .arg(QuotedForMessage(text)));
     }
 
     bool ok = false;
@@ -62,7 +73,7 @@ std::uint16_t ParseActivityWord(const QString &text)
     // Digits that toULongLong refuses are too many for 64 bits, let alone 16.
     const QString fault = ActivityWordFault(ok ? value : ~qulonglong(0));
     if (!fault.isEmpty())
-        throw BadOptionValue(QStringLiteral("activity \"%1\" %2").arg(text, fault));
+        throw BadOptionValue(QStringLiteral("activity %1 %2").arg(QuotedForMessage(text), fault));
     return std::uint16_t(value);
 }
 
@@ -79,20 +90,22 @@ QString ActivityWordFault(qulonglong value)
 
 TAuthorBlock EncodeAuthor(const QString &text, const QString &subject, UnassignedBytes unassigned)
 {
+    // The length comes first, so that a text of any length costs no more than its count of
+    // characters; each character that code page 1251 holds is one byte.
+    const qsizetype characters = characterCount(text);
+    if (characters > qsizetype(TAuthorBlock().size())) {
+        throw Exception(QStringLiteral("%1 %2 has %3 characters, at most %4 fit")
+                            .arg(subject, QuotedForMessage(text))
+                            .arg(characters)
+                            .arg(TAuthorBlock().size()));
+    }
     // The text is shown with its control characters escaped: it goes to a terminal.
     if (const QString character = FirstCharacterNotIn(AuthorCodePage, text, unassigned);
         !character.isEmpty()) {
-        throw Exception(QStringLiteral("%1 \"%2\": the character \"%3\" (U+%4) does not "
-                                       "exist in code page 1251")
-                            .arg(subject, EscapeControls(text), EscapeControls(character),
+        throw Exception(QStringLiteral("%1 %2: the character %3 (U+%4) does not exist in code "
+                                       "page 1251")
+                            .arg(subject, QuotedForMessage(text), QuotedForMessage(character),
                                  HexDigits(character.toUcs4().value(0), 4)));
-    }
-    // Each character that code page 1251 holds is one byte.
-    if (text.size() > qsizetype(TAuthorBlock().size())) {
-        throw Exception(QStringLiteral("%1 \"%2\" has %3 characters, at most %4 fit")
-                            .arg(subject, EscapeControls(text))
-                            .arg(text.size())
-                            .arg(TAuthorBlock().size()));
     }
     return AuthorBlock(text);
 }

@@ -210,11 +210,15 @@ struct TraceAtExit
     ~TraceAtExit() { writeTrace(); }
 } traceAtExit;
 
-// An open of a file in the folder is counted, and its descriptor tracked.
+// An open of a file in the folder is counted, and its descriptor tracked. An open of an
+// unnamed file (O_TMPFILE) counts as a "tmpfile" call first, so that a rule can take unnamed
+// files away as a file system without them does.
 template <typename Open>
-int openTracked(int dirfd, const char *path, Open open)
+int openTracked(int dirfd, const char *path, int flags, Open open)
 {
     const bool concerns = dirfd == AT_FDCWD || path[0] == '/' ? inFolder(path) : tracked(dirfd);
+    if ((flags & O_TMPFILE) == O_TMPFILE && fails(decide("tmpfile", concerns)))
+        return -1;
     if (fails(decide("open", concerns)))
         return -1;
     const int fd = open();
@@ -239,7 +243,7 @@ int open(const char *path, int flags, ...)
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     REAL(int (*)(const char *, int, ...), open);
-    return openTracked(AT_FDCWD, path, [&] { return real_open(path, flags, mode); });
+    return openTracked(AT_FDCWD, path, flags, [&] { return real_open(path, flags, mode); });
 }
 
 int open64(const char *path, int flags, ...)
@@ -249,7 +253,7 @@ int open64(const char *path, int flags, ...)
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     REAL(int (*)(const char *, int, ...), open64);
-    return openTracked(AT_FDCWD, path, [&] { return real_open64(path, flags, mode); });
+    return openTracked(AT_FDCWD, path, flags, [&] { return real_open64(path, flags, mode); });
 }
 
 int openat(int dirfd, const char *path, int flags, ...)
@@ -259,7 +263,7 @@ int openat(int dirfd, const char *path, int flags, ...)
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     REAL(int (*)(int, const char *, int, ...), openat);
-    return openTracked(dirfd, path, [&] { return real_openat(dirfd, path, flags, mode); });
+    return openTracked(dirfd, path, flags, [&] { return real_openat(dirfd, path, flags, mode); });
 }
 
 int openat64(int dirfd, const char *path, int flags, ...)
@@ -269,7 +273,7 @@ int openat64(int dirfd, const char *path, int flags, ...)
     const mode_t mode = modeArgument(flags, arguments);
     va_end(arguments);
     REAL(int (*)(int, const char *, int, ...), openat64);
-    return openTracked(dirfd, path, [&] { return real_openat64(dirfd, path, flags, mode); });
+    return openTracked(dirfd, path, flags, [&] { return real_openat64(dirfd, path, flags, mode); });
 }
 
 // Linux releases the descriptor also when close fails.

@@ -124,6 +124,7 @@ private slots:
 
     void buildSurvivesEveryFailingCall_data();
     void buildSurvivesEveryFailingCall();
+    void patchThatGetsShorterBeforeTheCopyFailsTheBuild();
     void savedPackageHasItsFolderSynced_data();
     void savedPackageHasItsFolderSynced();
     void extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterTheManifest();
@@ -327,6 +328,16 @@ void TestFailingCalls::buildSurvivesEveryFailingCall_data()
          {{"open", {EIO, EACCES}}, {"linkat", {EIO, ENOSPC, EEXIST}}, {"fsync", {EIO}}});
     others("new file", {}, false, {{"*", "kill"}});
 
+    // A file system without unnamed files: the package is written under a temporary name.
+    const QString namedTemporary = "tmpfile * " + QString::number(EOPNOTSUPP);
+    rows("named temporary file", namedTemporary, true,
+         {{"open", {EIO, EACCES}},
+          {"write", {ENOSPC, EIO}},
+          {"lseek", {EIO}},
+          {"fdatasync", {EIO}},
+          {"rename", {EIO}},
+          {"fsync", {EIO}}});
+
     // copy_file_range refused between these files: sendfile copies.
     const QString bySendfile = "copy_file_range * " + QString::number(EXDEV);
     rows("sendfile", bySendfile, true, {{"sendfile", {ENOSPC, EIO, EINTR}}});
@@ -372,6 +383,23 @@ void TestFailingCalls::buildSurvivesEveryFailingCall()
     QVERIFY2(occurrences > 0, "the call never happens in this build");
 }
 
+// A patch cut short after it was checked, while zmrpack holds before its first copy: the copy
+// finds it shorter than its entry says, and the package that was there stays.
+void TestFailingCalls::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
+{
+    resetFolder(true);
+    writeFile("long.wlt", PackageBytes::patchBytes(9, 9, PackageBytes::patternData(200000 - 32)));
+
+    const Run run = zmrpack({"build", "-o", "out.zmr", "long.wlt", "a.wlt"},
+                            "copy_file_range 1 hold",
+                            [&] { QVERIFY(QFile::resize(path("long.wlt"), 100000)); });
+    QVERIFY(run.exited);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray("zmrpack: long.wlt: Stream read error\n"));
+    QVERIFY(readFile("out.zmr") == OldPackage);
+    QCOMPARE(leftovers(), QStringList{"long.wlt"});
+}
+
 void TestFailingCalls::savedPackageHasItsFolderSynced_data()
 {
     QTest::addColumn<bool>("replace");
@@ -380,7 +408,8 @@ void TestFailingCalls::savedPackageHasItsFolderSynced_data()
 }
 
 // The folder is opened and synced after the package takes its name, and a failed sync there
-// fails the build: until the folder is on the disk, the old file may come back.
+// fails the build: until the folder is on the disk, the old file may come back. The message
+// says that the new package is in place all the same.
 void TestFailingCalls::savedPackageHasItsFolderSynced()
 {
     QFETCH(bool, replace);
@@ -396,8 +425,11 @@ void TestFailingCalls::savedPackageHasItsFolderSynced()
     const QString rules = "fsync 1 " + QString::number(EIO);
     const Run failed = zmrpack(QStringList{"build", "-o", "out.zmr"} + PatchNames, rules);
     QCOMPARE(failed.exitCode, 1);
-    QCOMPARE(failed.err,
-             "zmrpack: out.zmr: Stream write error: " + qt_error_string(EIO).toUtf8() + "\n");
+    QCOMPARE(QString::fromUtf8(failed.err),
+             "zmrpack: out.zmr: the new file is in place, but syncing its folder "
+                 + QDir(FDir->path()).absolutePath()
+                 + " to the disk failed: " + qt_error_string(EIO) + "\n");
+    QVERIFY(readFile("out.zmr") == builtPackage());
 }
 
 // The patches' data is on the disk, with one sync for all of them, before any takes its name;
@@ -429,23 +461,31 @@ void TestFailingCalls::extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterThe
 // clang-format off
 void TestFailingCalls::extractTakesOnlyNamesStillFree_data()
 {
+    QTest::addColumn<QString>("background"); // rules in force for the whole run
     QTest::addColumn<bool>("force");
     QTest::addColumn<QString>("name");    // in out/, planted once the patches are written
     QTest::addColumn<QString>("planted"); // "link", "hard link", "file" or "folder"
     QTest::addColumn<QString>("message"); // after "zmrpack: ", %1 the name; empty for success
 
     const QString taken = "out/%1 appeared while extract ran; give --force to replace the files in out\n";
-    QTest::newRow("a link to a file outside") << false << "0002-000C.wlt" << "link" << taken;
-    QTest::newRow("a link to nowhere") << false << "0003-0007.wlt" << "dangling link" << taken;
-    QTest::newRow("a hard link to a file outside") << false << "0001-0005.wlt" << "hard link" << taken;
-    QTest::newRow("a file at the manifest's name") << false << "manifest.json" << "file" << taken;
-    QTest::newRow("a link at the manifest's name") << false << "manifest.json" << "link" << taken;
-    QTest::newRow("--force: a link, replaced as a name") << true << "0002-000C.wlt" << "link" << "";
-    QTest::newRow("--force: a hard link, replaced as a name")
-        << true << "0001-0005.wlt" << "hard link" << "";
-    QTest::newRow("--force: a link at the manifest's name") << true << "manifest.json" << "link" << "";
-    QTest::newRow("--force: a folder") << true << "0002-000C.wlt" << "folder"
-                                       << "Cannot create file out/%1: Is a directory\n";
+    const QString noUnnamedFiles = "tmpfile * " + QString::number(EOPNOTSUPP);
+    for (const QString &background : {QString(), noUnnamedFiles}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s%s", background.isEmpty() ? "" : "no unnamed files: ", name)
+                   << background;
+        };
+        row("a link to a file outside") << false << "0002-000C.wlt" << "link" << taken;
+        row("a link to nowhere") << false << "0003-0007.wlt" << "dangling link" << taken;
+        row("a hard link to a file outside") << false << "0001-0005.wlt" << "hard link" << taken;
+        row("a file at the manifest's name") << false << "manifest.json" << "file" << taken;
+        row("a link at the manifest's name") << false << "manifest.json" << "link" << taken;
+        row("--force: a link, replaced as a name") << true << "0002-000C.wlt" << "link" << "";
+        row("--force: a hard link, replaced as a name")
+            << true << "0001-0005.wlt" << "hard link" << "";
+        row("--force: a link at the manifest's name") << true << "manifest.json" << "link" << "";
+        row("--force: a folder") << true << "0002-000C.wlt" << "folder"
+                                 << "Cannot create file out/%1: Is a directory\n";
+    }
 }
 // clang-format on
 
@@ -455,6 +495,7 @@ void TestFailingCalls::extractTakesOnlyNamesStillFree_data()
 // Nothing outside the folder changes either way.
 void TestFailingCalls::extractTakesOnlyNamesStillFree()
 {
+    QFETCH(QString, background);
     QFETCH(bool, force);
     QFETCH(QString, name);
     QFETCH(QString, planted);
@@ -485,7 +526,8 @@ void TestFailingCalls::extractTakesOnlyNamesStillFree()
     };
     const QStringList arguments = QStringList{"extract", "p.zmr", "-d", "out"}
                                   + (force ? QStringList{"--force"} : QStringList());
-    const Run run = zmrpack(arguments, "syncfs 1 hold", plant);
+    const Run run =
+        zmrpack(arguments, "syncfs 1 hold" + (background.isEmpty() ? "" : "," + background), plant);
     QVERIFY(run.exited);
 
     QCOMPARE(readFile("outside.txt"), QByteArray("mine"));

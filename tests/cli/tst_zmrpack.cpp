@@ -13,7 +13,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -27,7 +26,6 @@ namespace {
 using PackageBytes::littleEndian;
 using PackageBytes::patchBytes;
 using PackageBytes::patternData;
-using ZmrpackProcess::availableMemory;
 using ZmrpackProcess::ChildSetup;
 using ZmrpackProcess::Run;
 
@@ -136,12 +134,14 @@ private slots:
     void failedBuildLeavesTargetAlone_data();
     void failedBuildLeavesTargetAlone();
     void buildReportsUnwritableTarget();
-    void buildCopiesPatchesFromFilesPipesAndOtherDisks_data();
-    void buildCopiesPatchesFromFilesPipesAndOtherDisks();
-    void patchThatGetsShorterBeforeTheCopyFailsTheBuild();
+    void buildCopiesPatchesFromFilesAndOtherDisks_data();
+    void buildCopiesPatchesFromFilesAndOtherDisks();
+    void patchThatIsNoRegularFileIsRefusedAtOnce_data();
+    void patchThatIsNoRegularFileIsRefusedAtOnce();
+    void outputThatIsAnInputIsRefused_data();
+    void outputThatIsAnInputIsRefused();
     void fullDiskFailsTheBuild_data();
     void fullDiskFailsTheBuild();
-    void endlessPatchIsCutOff();
     void targetThatIsNoRegularFileIsRefused_data();
     void targetThatIsNoRegularFileIsRefused();
     void replacedPackageKeepsModeOwnerAndGroup_data();
@@ -676,23 +676,19 @@ void TestZmrpack::helpAndVersion()
         QCOMPARE(run.out, shown.constFirst().toUtf8());
 }
 
-void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks_data()
+void TestZmrpack::buildCopiesPatchesFromFilesAndOtherDisks_data()
 {
     QTest::addColumn<QString>("patchFolder"); // empty: beside the package
-    QTest::addColumn<bool>("throughPipe");    // the second patch comes through a FIFO
 
-    QTest::newRow("files beside the package") << QString() << false;
-    QTest::newRow("a patch through a pipe") << QString() << true;
-    QTest::newRow("files on another file system") << QStringLiteral("/dev/shm") << false;
+    QTest::newRow("files beside the package") << QString();
+    QTest::newRow("files on another file system") << QStringLiteral("/dev/shm");
 }
 
 // The bytes must be exactly those of the package layout, worked out independently here,
-// whichever way the data was copied: file to file by the kernel, across file systems, or
-// from memory for a pipe.
-void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
+// whichever way the data was copied: file to file by the kernel, or across file systems.
+void TestZmrpack::buildCopiesPatchesFromFilesAndOtherDisks()
 {
     QFETCH(QString, patchFolder);
-    QFETCH(bool, throughPipe);
 
     std::unique_ptr<QTemporaryDir> otherDisk;
     QString folder = FDir->path();
@@ -715,17 +711,9 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(patches[i]), patches[i].size());
     }
-    std::optional<FedFifo> feeder;
-    if (throughPipe) {
-        QVERIFY(QFile::remove(names[1]));
-        feeder.emplace(names[1], patches[1]);
-        QCOMPARE(feeder->failure(), QString());
-    }
     // The first patch twice: the same file may be given more than once.
     const Run run = zmrpack(QStringList{"build", "-o", "out.zmr", "--version", "3.4"} + names
                             + QStringList{names[0]});
-    if (feeder)
-        feeder->join();
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
@@ -736,38 +724,114 @@ void TestZmrpack::buildCopiesPatchesFromFilesPipesAndOtherDisks()
     QVERIFY(written == expected);
 }
 
-// The last patch is a pipe, read during the check; while it is still open, the first patch,
-// checked already, is cut short. The copy then finds it shorter than its entry says.
-void TestZmrpack::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
+void TestZmrpack::patchThatIsNoRegularFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inManifest");
+    QTest::addColumn<QString>("reason");
+
+    for (const bool inManifest : {false, true}) {
+        const char *where = inManifest ? "in a manifest" : "as an argument";
+        QTest::addRow("a FIFO without a writer, %s", where)
+            << "FIFO" << inManifest << "Not a regular file";
+        QTest::addRow("a socket, %s", where)
+            << "socket" << inManifest << "No such device or address";
+        QTest::addRow("/dev/zero, %s", where) << "/dev/zero" << inManifest << "Not a regular file";
+        QTest::addRow("a folder, %s", where) << "folder" << inManifest << "Is a directory";
+    }
+}
+
+// Refused as the window refuses it, without waiting for a writer or reading anything: a FIFO
+// nobody writes to would block for ever, /dev/zero never ends (the address space here holds
+// no more than the program itself).
+void TestZmrpack::patchThatIsNoRegularFileIsRefusedAtOnce()
 {
 #ifdef Q_OS_UNIX
+    QFETCH(QString, kind);
+    QFETCH(bool, inManifest);
+    QFETCH(QString, reason);
     writePatchFixtures();
-    writeFile("long.wlt", patchBytes(9, 9, patternData(200000 - 32, 'l')));
-    const QByteArray oldContent = WorkedExample;
-    writeFile("out.zmr", oldContent);
-    QCOMPARE(makeNode(Kind::Fifo, path("last.wlt")), QString());
-    const QStringList before =
-        QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    writeFile("out.zmr", WorkedExample);
+    QString patch = kind;
+    if (kind == "folder") {
+        patch = "sub";
+        QVERIFY(QDir(FDir->path()).mkdir(patch));
+    } else if (kind != "/dev/zero") {
+        patch = "node.wlt";
+        QCOMPARE(makeNode(kind == "FIFO" ? Kind::Fifo : Kind::Socket, path(patch)), QString());
+    }
+    QStringList arguments{"build", "-o", "out.zmr"};
+    QString prefix;
+    if (inManifest) {
+        writeFile("m.json",
+                  R"({"pictures": [{"patch": "a.wlt"}, {"patch": ")" + patch.toUtf8() + R"("}]})");
+        arguments << "--manifest"
+                  << "m.json";
+        prefix = "m.json: pictures[1].patch: ";
+    } else {
+        arguments << "a.wlt" << patch;
+    }
 
-    QProcess process;
-    ZmrpackProcess::start(process, FDir->path(),
-                          {"build", "-o", "out.zmr", "long.wlt", "a.wlt", "last.wlt"});
-    QFile pipeEnd(path("last.wlt"));
-    QVERIFY(pipeEnd.open(QIODevice::WriteOnly)); // waits until zmrpack opens the pipe
-    pipeEnd.write(WorkedExamplePatchB);
-    pipeEnd.flush();
-    QVERIFY(QFile::resize(path("long.wlt"), 100000));
-    pipeEnd.close();
-    const Run run = ZmrpackProcess::finish(process);
-
+    ChildSetup setup;
+    setup.addressSpaceCap = qint64(512) << 20;
+    const Run run = zmrpack(arguments, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QByteArray("zmrpack: long.wlt: Stream read error\n"));
-    QVERIFY(readFile("out.zmr") == oldContent);
-    QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             before);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zmrpack: " + prefix + "Cannot open file " + patch + ": " + reason + "\n");
+    QVERIFY(readFile("out.zmr") == WorkedExample);
 #else
-    QSKIP("needs named pipes");
+    QSKIP("needs FIFOs, sockets and /dev/zero");
+#endif
+}
+
+// clang-format off
+void TestZmrpack::outputThatIsAnInputIsRefused_data()
+{
+    QTest::addColumn<QString>("output");   // made beforehand as "link" to, or "hard" link of, the input
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("manifest");    // the input is the manifest, not a patch
+
+    QTest::newRow("the patch itself") << "a.wlt" << "a.wlt" << false;
+    QTest::newRow("the patch by another path") << "./sub/../a.wlt" << "a.wlt" << false;
+    QTest::newRow("a symbolic link to the patch") << "link" << "a.wlt" << false;
+    QTest::newRow("a hard link of the patch") << "hard" << "a.wlt" << false;
+    QTest::newRow("the manifest itself") << "m.json" << "m.json" << true;
+    QTest::newRow("a symbolic link to the manifest") << "link" << "m.json" << true;
+    QTest::newRow("a hard link of the manifest") << "hard" << "m.json" << true;
+}
+// clang-format on
+
+// As cp refuses to copy a file onto itself: refused before anything is written, whatever name
+// leads to the same file, and the input stays as it was.
+void TestZmrpack::outputThatIsAnInputIsRefused()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, output);
+    QFETCH(QString, input);
+    QFETCH(bool, manifest);
+    writePatchFixtures();
+    writeFile("m.json", R"({"pictures": [{"patch": "b.wlt"}, {"patch": "a.wlt"}]})");
+    QVERIFY(QDir(FDir->path()).mkdir("sub"));
+    if (output == "link")
+        QVERIFY(QFile::link(input, path(output)));
+    else if (output == "hard")
+        QCOMPARE(link(QFile::encodeName(path(input)).constData(),
+                      QFile::encodeName(path(output)).constData()),
+                 0);
+    const QByteArray before = readFile(input);
+    const QStringList arguments = manifest
+                                      ? QStringList{"build", "--manifest", "m.json", "-o", output}
+                                      : QStringList{"build", "-o", output, "b.wlt", "a.wlt"};
+
+    const Run run = zmrpack(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zmrpack: '" + input + "' and '" + output + "' are the same file\n");
+    QVERIFY(readFile(input) == before);
+#else
+    QSKIP("needs symbolic and hard links");
 #endif
 }
 
@@ -806,28 +870,6 @@ void TestZmrpack::fullDiskFailsTheBuild()
 #endif
 }
 
-// /dev/zero never ends: reading stops once the data passes the largest block an entry can
-// describe, so zmrpack gets by within an address space of that block and a little more.
-void TestZmrpack::endlessPatchIsCutOff()
-{
-    constexpr qint64 GiB = qint64(1) << 30;
-    if (availableMemory() < 6 * GiB)
-        QSKIP("reading up to the 4 GiB cut-off needs 6 GiB of free memory");
-    writePatchFixtures();
-    writeFile("out.zmr", WorkedExample);
-
-    ChildSetup setup;
-    setup.addressSpaceCap = 4 * GiB + 512 * 1024 * 1024;
-    const Run run = zmrpack({"build", "-o", "out.zmr", "a.wlt", "/dev/zero"}, setup);
-    QVERIFY(run.finished);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(run.err),
-             QStringLiteral("zmrpack: /dev/zero: TGraphicPack:\nФайл-патч слишком велик: "
-                            "4294967296 байт данных картинки больше предельных 4294967295 "
-                            "байт\n"));
-    QVERIFY(readFile("out.zmr") == WorkedExample);
-}
-
 void TestZmrpack::targetThatIsNoRegularFileIsRefused_data()
 {
     QTest::addColumn<Kind>("kind");
@@ -855,7 +897,7 @@ void TestZmrpack::targetThatIsNoRegularFileIsRefused()
     const Run run = zmrpack({"build", "-o", target, "a.wlt"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, "zmrpack: Cannot create file " + target.toUtf8() + "\n");
+    QCOMPARE(run.err, "zmrpack: Cannot create file " + target.toUtf8() + ": Not a regular file\n");
     const struct stat after = statOf(path("node.zmr"));
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_ino, before.st_ino);

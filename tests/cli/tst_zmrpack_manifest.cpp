@@ -218,6 +218,7 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
                         const QString &where, const QString &reason) {
         QTest::newRow(name) << manifest << exitCode << where << reason;
     };
+    constexpr int ShownCharacters = 40; // of a long value in a message
     const QByteArray fourPictures = R"({"pictures": [{"patch": "a.wlt"}, {"patch": "a.wlt"},
                                                      {"patch": "a.wlt"}, )";
 
@@ -259,6 +260,26 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
     row("patch empty", R"({"pictures": [{"patch": ""}]})", 2, "pictures[0].patch: ", "empty");
     row("patch as a list", R"({"pictures": [{"patch": ["a.wlt"]}]})", 2,
         "pictures[0].patch: ", "an array, expected a string");
+    row("author holding U+0000", R"({"author": "a\u0000b"})", 2,
+        "author: ", "\"a\\x00b\" holds U+0000 at character 1");
+    row("patch holding U+0000", R"({"pictures": [{"patch": "a.wlt\u0000.junk"}]})", 2,
+        "pictures[0].patch: ", "\"a.wlt\\x00.junk\" holds U+0000 at character 5");
+    row("number holding U+0000", R"({"pictures": [{"patch": "a.wlt", "number": "1\u0000"}]})", 2,
+        "pictures[0].number: ", "holds U+0000 at character 1");
+    row("author ending in a lone surrogate", R"({"author": "ab\ud800"})", 2,
+        "author: ", "\"ab\\uD800\" holds a lone surrogate U+D800 at character 2");
+    row("author starting with a lone surrogate", R"({"author": "\ud800ab"})", 2,
+        "author: ", "\"\\uD800ab\" holds a lone surrogate U+D800 at character 0");
+    row("author of a low surrogate alone", R"({"author": "\udc00"})", 2,
+        "author: ", "lone surrogate U+DC00");
+    row("version holding a lone surrogate", R"({"version": "1.0\ud83d"})", 2,
+        "version: ", "lone surrogate U+D83D");
+    row("author of a MiB", R"({"author": ")" + QByteArray(1 << 20, 'x') + R"("})", 2, "author: ",
+        "\"" + QString(ShownCharacters, 'x') + "…\" has 1048576 characters, at most 16 fit");
+    row("unknown key of a MiB", R"({")" + QByteArray(1 << 20, 'k') + R"(": 1})", 2,
+        QString(ShownCharacters, 'k') + "…: ", "unknown key");
+    row("version of a MiB", R"({"version": ")" + QByteArray(1 << 20, '1') + R"("})", 2,
+        "version: ", "\"" + QString(ShownCharacters, '1') + "…\" is not of the form MAJOR.MINOR");
     const QList<std::pair<QByteArray, QString>> numbers = {
         {"\"10000\"", "does not fit in 16 bits"},
         {"65536", "does not fit in 16 bits"},
@@ -319,6 +340,7 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey()
     QVERIFY2(message.contains(reason), run.err);
     QVERIFY2(!message.contains("Usage:"), run.err);
     QCOMPARE(message.count('\n'), 1);
+    QVERIFY2(message.size() < 300, "a message of a line, whatever the value");
     QCOMPARE(readFile("out.zmr"), OldContent);
     QCOMPARE(folderEntries(FDir->path()), before);
 }

@@ -1,5 +1,7 @@
 #include "platform/io/FolderWriter.h"
 
+#include "platform/io/RegularFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -29,11 +31,6 @@ QByteArray temporaryName(const QString &name)
 {
     return '.' + QFile::encodeName(name) + '.'
            + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-}
-
-QString notRegularFile()
-{
-    return QStringLiteral("Not a regular file");
 }
 
 #ifdef Q_OS_LINUX
@@ -143,7 +140,7 @@ FolderWriter::Kind FolderWriter::replaceableKindAt(const QString &name) const
     if (kind == Kind::Folder)
         throw EFCreateError(path(name), SystemErrorText(EISDIR));
     if (kind == Kind::Other)
-        throw EFCreateError(path(name), notRegularFile());
+        throw EFCreateError(path(name), NotRegularFileReason());
     return kind;
 }
 

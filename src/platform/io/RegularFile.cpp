@@ -46,6 +46,11 @@ int openRegularDescriptor(const QString &fileName)
 
 } // namespace
 
+QString NotRegularFileReason()
+{
+    return QStringLiteral("Not a regular file");
+}
+
 void OpenRegularFile(QFile &file, const QString &fileName)
 {
     file.setFileName(fileName);
@@ -60,3 +65,41 @@ void OpenRegularFile(QFile &file, const QString &fileName)
         throw EFOpenError(fileName);
 #endif
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+
+FileIdentity identityOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileIdentity> FileIdentity::of(const QString &fileName)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
+}
+
+std::optional<FileIdentity> FileIdentity::of(const QFileDevice &file)
+{
+    struct stat status = {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0)
+        return std::nullopt;
+    return identityOf(status);
+}
+#else
+// Elsewhere identities are not told, and no two names count as one file.
+std::optional<FileIdentity> FileIdentity::of(const QString &)
+{
+    return std::nullopt;
+}
+
+std::optional<FileIdentity> FileIdentity::of(const QFileDevice &)
+{
+    return std::nullopt;
+}
+#endif

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <optional>
+
 class QFile;
+class QFileDevice;
 class QString;
 
 // Opens a file for reading only when it is a regular file (or a symbolic link to one), and
@@ -9,3 +14,21 @@ class QString;
 // system's reason where it gave one ("Is a directory" for a directory). An interactive
 // program must not hang on such a name, which a script may mean as its input.
 void OpenRegularFile(QFile &file, const QString &fileName);
+
+// The reason given for a name that is no regular file where one is needed: "Not a regular
+// file".
+QString NotRegularFileReason();
+
+// Which file a name leads to, symbolic links followed: its device and inode. Two names of the
+// same file, through links or hard links, have the same identity.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+
+    bool operator==(const FileIdentity &) const = default;
+
+    // Empty when nothing is there or the system cannot tell.
+    static std::optional<FileIdentity> of(const QString &fileName);
+    static std::optional<FileIdentity> of(const QFileDevice &file);
+};

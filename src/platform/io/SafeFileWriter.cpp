@@ -1,6 +1,7 @@
 #include "platform/io/SafeFileWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/SystemIo.h"
 
 #include <QFile>
@@ -40,6 +41,14 @@ bool folderSynced(const QString &folder)
 
 } // namespace
 
+EFolderSyncError::EFolderSyncError(const QString &fileName, const QString &folder,
+                                   const QString &reason)
+    : EStreamError(QStringLiteral("the new file is in place, but syncing its folder %1 to the "
+                                  "disk failed")
+                       .arg(folder),
+                   fileName, reason)
+{}
+
 SafeFileWriter::SafeFileWriter(const QString &fileName)
     : FName(fileName), FFolder(replacedFolder(fileName)), FFile(fileName), FOutput(FFile, fileName)
 {
@@ -47,14 +56,14 @@ SafeFileWriter::SafeFileWriter(const QString &fileName)
     struct stat target = {};
     if (::stat(QFile::encodeName(fileName).constData(), &target) == 0) {
         if (!S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode))
-            throw EFCreateError(fileName);
+            throw EFCreateError(fileName, NotRegularFileReason());
         if (S_ISREG(target.st_mode))
             FReplaced = Ownership{target.st_uid, target.st_gid, target.st_mode & 07777u};
     }
 #else
     const QFileInfo target(fileName);
     if (target.exists() && !target.isFile() && !target.isDir())
-        throw EFCreateError(fileName);
+        throw EFCreateError(fileName, NotRegularFileReason());
 #endif
     if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(fileName, FFile.errorString());
@@ -92,8 +101,10 @@ void SafeFileWriter::commit(FolderSync folderSync)
         FOutput.failWrite(FFile.errorString());
     // The new name is on the disk only once its folder is: until then a power cut may bring
     // back the old file, or no file, although the save was reported done.
-    if (folderSync == FolderSync::Now && !folderSynced(FFolder))
-        FOutput.failWrite(SystemErrorText(errno));
+    if (folderSync == FolderSync::Now && !folderSynced(FFolder)) {
+        const QString reason = SystemErrorText(errno);
+        throw EFolderSyncError(FName, FFolder, reason);
+    }
 }
 
 void SafeFileWriter::syncFolder(const QString &folder)

@@ -6,10 +6,11 @@
 // folder are on the disk.
 //
 // A target that exists and is not a regular file (a FIFO, a device node, a socket) is refused
-// before anything is written; a symbolic link is written through to the file it names. A
-// replaced file keeps its permission bits (set-user-id and set-group-id included) and, where
-// the process may set them, its owner and group; a new file gets the mode the umask gives.
+// before anything is written ("Not a regular file"); a symbolic link is written through to the file
+// it names. A replaced file keeps its permission bits (set-user-id and set-group-id included) and,
+// where the process may set them, its owner and group; a new file gets the mode the umask gives.
 
+#include "platform/core/Exceptions.h"
 #include "platform/io/FileOutput.h"
 
 #include <QSaveFile>
@@ -17,6 +18,14 @@
 #include <QtGlobal>
 
 #include <optional>
+
+// The new file took the target's name, but its folder could not be synced: the file is in
+// place and may yet not survive a power cut.
+class EFolderSyncError : public EStreamError
+{
+public:
+    EFolderSyncError(const QString &fileName, const QString &folder, const QString &reason);
+};
 
 class SafeFileWriter
 {
@@ -40,10 +49,10 @@ public:
     {
         FOutput.copyFrom(source, offset, length);
     }
-    // Puts the written file in place of the target and syncs its folder; raises EWriteError.
-    // When only the folder's sync fails, the target already holds the new file, but it is
-    // not known to survive a power cut. A caller that commits many files may leave their
-    // folder to one syncFolder() of its own after the last (FolderSync::ByCaller).
+    // Puts the written file in place of the target and syncs its folder; raises EWriteError,
+    // or EFolderSyncError when only the folder's sync fails: the target then holds the new
+    // file, but it is not known to survive a power cut. A caller that commits many files may leave
+    // their folder to one syncFolder() of its own after the last (FolderSync::ByCaller).
     enum class FolderSync { Now, ByCaller };
     void commit(FolderSync folderSync = FolderSync::Now);
     // The folder whose entry the commit changes: the target's, or that of the file a symbolic
