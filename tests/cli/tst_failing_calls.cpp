@@ -128,6 +128,7 @@ private slots:
     void savedPackageHasItsFolderSynced_data();
     void savedPackageHasItsFolderSynced();
     void extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterTheManifest();
+    void extractKilledLeavesNoHalfWrittenFile();
     void extractTakesOnlyNamesStillFree_data();
     void extractTakesOnlyNamesStillFree();
     void listSurvivesEveryFailingCall_data();
@@ -456,6 +457,46 @@ void TestFailingCalls::extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterThe
     const qsizetype firstSync = run.trace.indexOf("fsync");
     QVERIFY(lastPatchLink < firstSync && firstSync < manifestLink);
     QVERIFY(run.trace.lastIndexOf("fsync") > manifestLink);
+}
+
+// Killed at any call: no temporary file is left, every patch that took its name is whole, and
+// a manifest is there only with every patch it names, so that it builds the package.
+void TestFailingCalls::extractKilledLeavesNoHalfWrittenFile()
+{
+    PackageBytes::Package package;
+    for (int i = 0; i < 6; ++i)
+        package.pictures.append({quint16(i), 0x807F, quint32(i), QByteArray(5000, char(i))});
+    const QByteArray packageBytes = PackageBytes::packageBytes(package);
+    writeFile("p.zmr", packageBytes);
+    const Run clean = zmrpack({"extract", "p.zmr", "-d", "out"}, {});
+    QCOMPARE(clean.exitCode, 0);
+    QVERIFY(clean.trace.size() > 20);
+
+    for (qsizetype n = 1; n <= clean.trace.size(); ++n) {
+        QVERIFY(QDir(path("out")).removeRecursively());
+        const QString rules = QStringLiteral("* %1 kill").arg(n);
+        const Run run = zmrpack({"extract", "p.zmr", "-d", "out"}, rules);
+        QVERIFY2(!run.exited, qPrintable(failureContext(rules, run)));
+        const QStringList left =
+            QDir(path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : left) {
+            if (name == "manifest.json")
+                continue;
+            const int index = name.left(4).toInt() - 1; // the place, counted from 1
+            QVERIFY2(index >= 0 && index < 6
+                         && name == PackageBytes::patchName(index, 6, quint16(index)),
+                     qPrintable(name + " left, " + rules));
+            QVERIFY2(readFile("out/" + name) == PackageBytes::patchBytes(package.pictures[index]),
+                     qPrintable(name + " is not whole, " + rules));
+        }
+        if (left.contains("manifest.json")) {
+            QCOMPARE(left.size(), 7);
+            const Run rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"},
+                                        {});
+            QCOMPARE(rebuilt.exitCode, 0);
+            QVERIFY(readFile("q.zmr") == packageBytes);
+        }
+    }
 }
 
 // clang-format off

@@ -650,6 +650,9 @@ void TestZmrpackExtract::wrongCommandLine_data()
                                      << "Cannot open file gone.zmr: No such file or directory";
     QTest::newRow("folder that is a file")
         << QStringList{"extract", "-d", "p.zmr", "p.zmr"} << 1 << "p.zmr: not a folder";
+    QTest::newRow("folder that cannot be made")
+        << QStringList{"extract", "-d", "p.zmr/sub", "p.zmr"} << 1
+        << "Cannot create folder p.zmr/sub: Not a directory";
 }
 
 void TestZmrpackExtract::wrongCommandLine()
