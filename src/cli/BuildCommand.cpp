@@ -8,10 +8,12 @@
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
 #include "platform/io/RegularFile.h"
-#include "platform/io/Streams.h"
+#include "platform/io/SystemIo.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -77,10 +79,10 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
 
 // Opens a patch without waiting on a name that is no regular file (a FIFO without a writer
 // would block, /dev/zero would never end), which is refused with that reason.
-void openPatch(QFile &file, const QString &fileName)
+RegularFileStatus openPatch(QFile &file, const QString &fileName)
 {
     try {
-        OpenRegularFile(file, fileName);
+        return OpenRegularFile(file, fileName);
     } catch (const EFOpenError &error) {
         if (!error.Reason().isEmpty())
             throw;
@@ -97,22 +99,44 @@ void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inp
         throw FileNamedError(QStringLiteral("'%1' and '%2' are the same file").arg(input, output));
 }
 
-TPictureEntry checkPatch(const QString &fileName, const QString &output,
-                         const std::optional<FileIdentity> &outputIdentity)
+// The patches, checked first and copied later. As many as may be open at once stay open
+// from their check to their copy, so that each is opened once; the others are opened again.
+class PatchFiles
 {
-    QFile file;
-    openPatch(file, fileName);
-    refuseSameFile(fileName, FileIdentity::of(file), output, outputIdentity);
-    return ReadPatchHeader(file, StreamSize(file));
-}
+public:
+    PatchFiles(const QString &output, std::size_t count)
+        : FOutput(output), FOutputIdentity(FileIdentity::of(output)),
+          FKeptOpen(std::min(count, OpenFilesAtOnce())), FFiles(FKeptOpen)
+    {}
 
-// A patch that got shorter since it was checked raises EReadError from the copy.
-void copyPatch(const QString &fileName, qint64 size, PackageOutput &output)
-{
-    QFile file;
-    openPatch(file, fileName);
-    output.copyFrom(file, PatchHeaderSize, size);
-}
+    TPictureEntry check(std::size_t index, const QString &fileName)
+    {
+        auto file = std::make_unique<QFile>();
+        const RegularFileStatus status = openPatch(*file, fileName);
+        refuseSameFile(fileName, status.identity, FOutput, FOutputIdentity);
+        const TPictureEntry entry = ReadPatchHeader(*file, status.size);
+        if (index < FKeptOpen)
+            FFiles[index] = std::move(file);
+        return entry;
+    }
+
+    // A patch that got shorter since it was checked raises EReadError from the copy.
+    void copy(std::size_t index, const QString &fileName, qint64 size, PackageOutput &output)
+    {
+        std::unique_ptr<QFile> file = index < FKeptOpen ? std::move(FFiles[index]) : nullptr;
+        if (!file) {
+            file = std::make_unique<QFile>();
+            openPatch(*file, fileName);
+        }
+        output.copyFrom(*file, PatchHeaderSize, size);
+    }
+
+private:
+    QString FOutput;
+    std::optional<FileIdentity> FOutputIdentity;
+    std::size_t FKeptOpen;
+    std::vector<std::unique_ptr<QFile>> FFiles;
+};
 
 [[noreturn]] void failListed(const PackageDescription &package, std::size_t index,
                              const QString &key, const QString &fault)
@@ -199,13 +223,12 @@ void RunBuild(const BuildRequest &request)
     const TPackHeader header = describedHeader(package);
     const TAuthorBlock author = package.author.value_or(TGraphicPack().Author);
 
-    const std::optional<FileIdentity> outputIdentity = FileIdentity::of(request.output);
+    PatchFiles patches(request.output, package.pictures.size());
     std::vector<TPictureEntry> entries(package.pictures.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const QString &patch = package.pictures[i].patch;
-        onPicture(package, i, [&] {
-            onFile(patch, [&] { entries[i] = checkPatch(patch, request.output, outputIdentity); });
-        });
+        onPicture(package, i,
+                  [&] { onFile(patch, [&] { entries[i] = patches.check(i, patch); }); });
         describeEntry(package, i, entries[i]);
     }
     onFile(request.output, [&] { PackageFileLength(entries); });
@@ -215,7 +238,7 @@ void RunBuild(const BuildRequest &request)
         const QString &patch = package.pictures[index].patch;
         onPicture(package, index, [&] {
             onFile(
-                patch, [&] { copyPatch(patch, entries[index].Size, output); }, false);
+                patch, [&] { patches.copy(index, patch, entries[index].Size, output); }, false);
         });
     };
     onFile(request.output,

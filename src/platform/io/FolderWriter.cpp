@@ -1,6 +1,7 @@
 #include "platform/io/FolderWriter.h"
 
 #include "platform/io/RegularFile.h"
+#include "platform/io/SystemIo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #ifdef Q_OS_LINUX
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -22,9 +22,6 @@ namespace {
 // Small: a file's buffer holds little more than a patch header or a piece of a manifest, and
 // many files are open at once.
 constexpr std::size_t FileBufferSize = 64 * 1024;
-// Files held open at once at most, and the descriptors left for everything else.
-constexpr std::size_t MostOpenFiles = 4096;
-constexpr std::size_t SpareDescriptors = 64;
 
 // A hidden name beside `name`, made unlikely to be taken by a random part.
 QByteArray temporaryName(const QString &name)
@@ -42,26 +39,6 @@ int retried(Call call)
         result = call();
     } while (result < 0 && errno == EINTR);
     return result;
-}
-
-// As many descriptors as the files may take: the soft limit raised towards the hard one where
-// it is lower than the files need.
-std::size_t descriptorBudget()
-{
-    rlimit limit = {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 1;
-    const rlim_t wanted = MostOpenFiles + SpareDescriptors;
-    if (limit.rlim_cur < wanted && limit.rlim_cur != RLIM_INFINITY) {
-        rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted
-                                                          : std::min(wanted, limit.rlim_max);
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-    }
-    const std::size_t available = limit.rlim_cur == RLIM_INFINITY ? MostOpenFiles + SpareDescriptors
-                                                                  : std::size_t(limit.rlim_cur);
-    return std::clamp<std::size_t>(available / 2, 1, MostOpenFiles);
 }
 
 // The file systems that have no unnamed files say so in one of these ways.
@@ -91,11 +68,11 @@ FolderWriter::FolderWriter(const QString &folder, Naming naming)
     }
     if (FHandle < 0)
         throw EFOpenError(folder, SystemErrorText(errno));
-    FOpenFilesAtOnce = descriptorBudget();
+    FOpenFilesAtOnce = OpenFilesAtOnce();
 #else
     if (!QFileInfo(folder).isDir())
         throw EFOpenError(folder);
-    FOpenFilesAtOnce = MostOpenFiles;
+    FOpenFilesAtOnce = OpenFilesAtOnce();
 #endif
 }
 

@@ -15,10 +15,16 @@
 namespace {
 
 #ifdef Q_OS_UNIX
+FileIdentity identityOf(const struct stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino)};
+}
+
 // Opening with O_NONBLOCK returns at once even for a FIFO that nothing writes to; what was
-// opened is then looked at, not what the name pointed to a moment before. Returns -1 with
-// errno telling the system's reason, EISDIR for a directory, 0 for another kind of file.
-int openRegularDescriptor(const QString &fileName)
+// opened is then looked at, not what the name pointed to a moment before, and told in
+// `status`. Returns -1 with errno telling the system's reason, EISDIR for a directory, 0 for
+// another kind of file.
+int openRegularDescriptor(const QString &fileName, struct stat &status)
 {
     const QByteArray name = QFile::encodeName(fileName);
     int fd;
@@ -27,7 +33,6 @@ int openRegularDescriptor(const QString &fileName)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
-    struct stat status;
     int flags = -1;
     int error = 0;
     if (::fstat(fd, &status) != 0 || (flags = ::fcntl(fd, F_GETFL)) < 0)
@@ -51,31 +56,25 @@ QString NotRegularFileReason()
     return QStringLiteral("Not a regular file");
 }
 
-void OpenRegularFile(QFile &file, const QString &fileName)
+RegularFileStatus OpenRegularFile(QFile &file, const QString &fileName)
 {
     file.setFileName(fileName);
 #ifdef Q_OS_UNIX
-    const int fd = openRegularDescriptor(fileName);
+    struct stat status = {};
+    const int fd = openRegularDescriptor(fileName, status);
     if (fd < 0)
         throw EFOpenError(fileName, errno != 0 ? SystemErrorText(errno) : QString());
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw EFOpenError(fileName, file.errorString());
+    return {qint64(status.st_size), identityOf(status)};
 #else
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         throw EFOpenError(fileName);
+    return {file.size(), std::nullopt};
 #endif
 }
 
 #ifdef Q_OS_UNIX
-namespace {
-
-FileIdentity identityOf(const struct stat &status)
-{
-    return {quint64(status.st_dev), quint64(status.st_ino)};
-}
-
-} // namespace
-
 std::optional<FileIdentity> FileIdentity::of(const QString &fileName)
 {
     struct stat status = {};
@@ -83,22 +82,9 @@ std::optional<FileIdentity> FileIdentity::of(const QString &fileName)
         return std::nullopt;
     return identityOf(status);
 }
-
-std::optional<FileIdentity> FileIdentity::of(const QFileDevice &file)
-{
-    struct stat status = {};
-    if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0)
-        return std::nullopt;
-    return identityOf(status);
-}
 #else
 // Elsewhere identities are not told, and no two names count as one file.
 std::optional<FileIdentity> FileIdentity::of(const QString &)
-{
-    return std::nullopt;
-}
-
-std::optional<FileIdentity> FileIdentity::of(const QFileDevice &)
 {
     return std::nullopt;
 }

@@ -1,13 +1,17 @@
 #include "platform/io/SystemIo.h"
 
-#ifdef Q_OS_UNIX
+#include <algorithm>
 
+#ifdef Q_OS_UNIX
 #include <QByteArray>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -92,3 +96,33 @@ bool SyncFolder(const QByteArray &path)
 }
 
 #endif
+
+namespace {
+
+constexpr std::size_t MostOpenFiles = 4096;
+// Descriptors left for everything else, as a share of the limit.
+constexpr std::size_t LimitShare = 2;
+
+} // namespace
+
+std::size_t OpenFilesAtOnce()
+{
+#ifdef Q_OS_UNIX
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1;
+    const rlim_t wanted = MostOpenFiles * LimitShare;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted
+                                                          : std::min(wanted, limit.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return MostOpenFiles;
+    return std::clamp<std::size_t>(std::size_t(limit.rlim_cur) / LimitShare, 1, MostOpenFiles);
+#else
+    return MostOpenFiles;
+#endif
+}

@@ -7,6 +7,12 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+
+// How many files this process may hold open at once beside its other work, at most 4096: on
+// Unix, the soft limit on descriptors is raised towards the hard one first where it is lower.
+std::size_t OpenFilesAtOnce();
+
 #ifdef Q_OS_UNIX
 
 class QByteArray;
