@@ -1,6 +1,7 @@
-// `cpack -G DEB`: the package holds the installed files, and its dependencies name the Debian
+// `cpack -G DEB`: the package holds the installed files, its dependencies name the Debian
 // package of every shared library the programs link and of every file the window loads at run
-// time (Qt's plugins and Russian translation, the fonts), so that apt brings them all.
+// time (Qt's plugins and Russian translation, the fonts), so that apt brings them all, and
+// lintian accepts it.
 
 #include "support/InstallSupport.h"
 
@@ -164,6 +165,33 @@ private slots:
                                         QStringLiteral("Depends")});
         QVERIFY2(dependedPackages(depends).contains(owner),
                  qPrintable(owner + QStringLiteral(" in ") + depends));
+    }
+
+    void dependsOnEachPackageOnce()
+    {
+        const QString depends = output(QStringLiteral("dpkg-deb"),
+                                       {QStringLiteral("--field"), FPackage,
+                                        QStringLiteral("Depends")});
+        QStringList names;
+        for (const QString &item : depends.split(u','))
+            names << item.trimmed().section(u' ', 0, 0).section(u':', 0, 0);
+        QVERIFY(!names.isEmpty());
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(names.count(name) == 1, qPrintable(name + QStringLiteral(" in ") + depends));
+    }
+
+    // Debian's checker finds nothing wrong with the package: no error, no warning.
+    void lintianAcceptsThePackage()
+    {
+        const QStringList arguments{QStringLiteral("--fail-on"), QStringLiteral("error,warning"),
+                                    QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
+                                    FPackage};
+        const Run result = run(QStringLiteral("lintian"), arguments);
+        QVERIFY2(result.finished, "lintian did not finish");
+        static const QRegularExpression tag(QStringLiteral("^[EW]: "),
+                                            QRegularExpression::MultilineOption);
+        QVERIFY2(result.exitCode == 0 && !QString::fromUtf8(result.out).contains(tag),
+                 described(QStringLiteral("lintian"), arguments, result).constData());
     }
 
     // The window runs natively under a Wayland compositor where Qt's Wayland plugin is

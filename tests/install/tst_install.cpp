@@ -157,6 +157,45 @@ private:
         return fileBytes(output);
     }
 
+    // The text of an installed manual page, uncompressed.
+    QByteArray manPage(const QString &program) const
+    {
+        const Run result =
+            run(QStringLiteral("gzip"),
+                {QStringLiteral("-dc"),
+                 staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/") + program + ".1.gz")});
+        return result.finished && result.exitCode == 0 ? result.out : QByteArray();
+    }
+
+    // What the installed bash completion offers for the word being typed, the last of
+    // `words`, one a line, run as bash-completion loads it: found by the command's name under
+    // the data folders, here the staged one.
+    QStringList completions(const QStringList &words, const QString &folder = QString()) const
+    {
+        QStringList quoted;
+        for (const QString &word : words)
+            quoted << u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+        const QString script =
+            QStringLiteral("cd '%2' || exit 4\n"
+                           ". /usr/share/bash-completion/bash_completion\n"
+                           "__load_completion zmrpack || exit 3\n"
+                           "COMP_WORDS=(%1); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                           "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
+                           "$(complete -p zmrpack | sed 's/.*-F \\([^ ]*\\) .*/\\1/') zmrpack\n"
+                           "printf '%s\\n' \"${COMPREPLY[@]}\"\n")
+                .arg(quoted.join(u' '), folder.isEmpty() ? FStage.path() : folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"),
+                           staged(QStringLiteral(ZMR_INSTALL_DATADIR)));
+        environment.insert(QStringLiteral("BASH_COMPLETION_USER_DIR"), FStage.path());
+        const Run result = run(QStringLiteral("bash"), {QStringLiteral("-c"), script}, environment);
+        if (!result.finished || result.exitCode != 0)
+            return {QString::fromUtf8(described(QStringLiteral("bash"), {script}, result))};
+        QStringList offered = QString::fromUtf8(result.out).split(u'\n', Qt::SkipEmptyParts);
+        offered.sort();
+        return offered;
+    }
+
     void verifyValidMetainfo(const QString &path)
     {
         const QStringList arguments{QStringLiteral("validate"), QStringLiteral("--no-net"), path};
@@ -193,12 +232,18 @@ private slots:
         QTest::addColumn<bool>("executable");
         QTest::addColumn<QString>("sameAs"); // a source file it is a copy of, or empty
 
+        const QHash<QString, QString> copies{
+            {QStringLiteral(".svg"), QStringLiteral("/resources/icons/WindowIcon.svg")},
+            {QStringLiteral("/completions/zmrpack"),
+             QStringLiteral("/resources/linux/zmrpack.bash-completion")},
+            {QStringLiteral("/copyright"), QStringLiteral("/resources/linux/copyright")}};
         for (const QString &path : installedFiles()) {
             const bool program = path.startsWith(QStringLiteral(ZMR_INSTALL_BINDIR "/"));
-            const QString copyOf = path.endsWith(QStringLiteral(".svg"))
-                                       ? SourceDir
-                                             + QStringLiteral("/resources/icons/WindowIcon.svg")
-                                       : QString();
+            QString copyOf;
+            for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+                if (path.endsWith(it.key()))
+                    copyOf = SourceDir + it.value();
+            }
             QTest::newRow(qPrintable(path)) << path << program << copyOf;
         }
     }
@@ -374,14 +419,54 @@ private slots:
             QVERIFY2(listed.contains(picture), qPrintable(picture));
     }
 
+    void manPageFormatsWithoutWarnings_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("ZMRcreator") << QStringLiteral("ZMRcreator");
+        QTest::newRow("zmrpack") << QStringLiteral("zmrpack");
+    }
+
     void manPageFormatsWithoutWarnings()
     {
-        const QString page = staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"));
+        QFETCH(QString, program);
+        QTemporaryDir dir;
+        const QString page = dir.filePath(program + QStringLiteral(".1"));
+        QFile file(page);
+        const QByteArray text = manPage(program);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
         const QStringList arguments{QStringLiteral("-man"), QStringLiteral("-ww"),
                                     QStringLiteral("-z"), page};
         const Run result = run(QStringLiteral("groff"), arguments);
         QVERIFY2(result.finished && result.exitCode == 0 && result.err.isEmpty(),
                  described(QStringLiteral("groff"), arguments, result).constData());
+        // Named as whatis and apropos look it up: "NAME \- what it does".
+        QVERIFY(text.contains("\n.SH NAME\n" + program.toLatin1() + " \\- "));
+    }
+
+    // Compressed at the highest level and without a name or time in the header, as Debian
+    // asks, so that equal texts make equal packages.
+    void compressedDocuments_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const QString &path : installedFiles()) {
+            if (path.endsWith(QStringLiteral(".gz")))
+                QTest::newRow(qPrintable(path)) << path;
+        }
+    }
+
+    void compressedDocuments()
+    {
+        QFETCH(QString, path);
+        const QByteArray bytes = fileBytes(staged(path));
+        QVERIFY(bytes.size() > 10);
+        QCOMPARE(bytes.left(3), QByteArray("\x1f\x8b\x08")); // gzip, deflate
+        QCOMPARE(quint8(bytes[3]) & 0x08, 0);                // no file name stored
+        QCOMPARE(bytes.mid(4, 4), QByteArray(4, '\0'));      // no time stored
+        QCOMPARE(quint8(bytes[8]), quint8(2));               // the highest level
+        const Run unpacked = run(QStringLiteral("gzip"), {QStringLiteral("-t"), staged(path)});
+        QVERIFY(unpacked.finished && unpacked.exitCode == 0);
     }
 
     void manPageDescribesEveryOption_data()
@@ -404,8 +489,7 @@ private slots:
         const QStringList options = optionsOfHelp(help.out);
         QVERIFY2(options.contains(QStringLiteral("--help")), help.out.constData());
 
-        QString page = QString::fromUtf8(
-            fileBytes(staged(QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1"))));
+        QString page = QString::fromUtf8(manPage(QStringLiteral("zmrpack")));
         page.replace(QStringLiteral("\\-"), QStringLiteral("-"));
         // Each option heads an item of its own (the line after .TP), not only an example.
         for (const QString &option : options) {
@@ -415,6 +499,76 @@ private slots:
                                           QRegularExpression::MultilineOption);
             QVERIFY2(page.contains(item), qPrintable(option));
         }
+    }
+
+    // bash-completion finds zmrpack's completion where it is installed, and the completion
+    // offers each command's options exactly as its --help lists them.
+    void bashCompletionOffersEveryOption_data() { manPageDescribesEveryOption_data(); }
+
+    void bashCompletionOffersEveryOption()
+    {
+        QFETCH(QStringList, command);
+        const QString zmrpack = staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack"));
+        const Run help = run(zmrpack, command + QStringList{QStringLiteral("--help")});
+        QStringList options = optionsOfHelp(help.out);
+        options.sort();
+        QVERIFY(!options.isEmpty());
+        QCOMPARE(completions(QStringList{QStringLiteral("zmrpack")} + command
+                             + QStringList{QStringLiteral("-")}),
+                 options);
+    }
+
+    void bashCompletionOffersTheCommands()
+    {
+        const Run help = run(staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack")),
+                             {QStringLiteral("--help")});
+        QStringList commands;
+        static const QRegularExpression command(QStringLiteral("^  ([a-z]+)  "),
+                                                QRegularExpression::MultilineOption);
+        const QString listed = QString::fromUtf8(help.out).section(QStringLiteral("Commands:"), 1);
+        for (auto it = command.globalMatch(listed); it.hasNext();)
+            commands << it.next().captured(1);
+        commands.sort();
+        QVERIFY(!commands.isEmpty());
+        QCOMPARE(completions({QStringLiteral("zmrpack"), QString()}), commands);
+        QCOMPARE(completions({QStringLiteral("zmrpack"), QStringLiteral("ex")}),
+                 QStringList{QStringLiteral("extract")});
+    }
+
+    // Each argument is completed with the files it takes, and folders to reach them.
+    void bashCompletionOffersFiles_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList patches{QStringLiteral("a b.wlt"), QStringLiteral("c.wlt"),
+                                  QStringLiteral("d")};
+        const QStringList packages{QStringLiteral("d"), QStringLiteral("p.zmr")};
+        QTest::newRow("build's patches") << QStringList{"build", ""} << patches;
+        QTest::newRow("build's patches, begun")
+            << QStringList{"build", "a"} << QStringList{"a b.wlt"};
+        QTest::newRow("build -o") << QStringList{"build", "-o", ""} << packages;
+        QTest::newRow("build --output=") << QStringList{"build", "--output", "=", ""} << packages;
+        QTest::newRow("build --manifest")
+            << QStringList{"build", "--manifest", ""} << QStringList{"d", "m.json"};
+        QTest::newRow("build --author") << QStringList{"build", "--author", ""} << QStringList();
+        QTest::newRow("list") << QStringList{"list", "--json", ""} << packages;
+        QTest::newRow("extract's package") << QStringList{"extract", "-d", "d", ""} << packages;
+        QTest::newRow("extract -d") << QStringList{"extract", "-d", ""} << QStringList{"d"};
+        QTest::newRow("unknown command") << QStringList{"bogus", ""} << QStringList();
+    }
+
+    void bashCompletionOffersFiles()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, expected);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("d")));
+        for (const char *name : {"a b.wlt", "c.wlt", "p.zmr", "m.json", "notes.txt"}) {
+            QFile file(folder.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(completions(QStringList{QStringLiteral("zmrpack")} + words, folder.path()),
+                 expected);
     }
 };
 

@@ -15,12 +15,17 @@ inline QStringList installedFiles()
 {
     const QString bin = QStringLiteral(ZMR_INSTALL_BINDIR);
     const QString data = QStringLiteral(ZMR_INSTALL_DATADIR);
+    const QString doc = data + QStringLiteral("/doc/" ZMR_PACKAGE_NAME);
     return {bin + QStringLiteral("/ZMRcreator"),
             bin + QStringLiteral("/zmrpack"),
             data + QStringLiteral("/applications/") + AppId + QStringLiteral(".desktop"),
             data + QStringLiteral("/icons/hicolor/scalable/apps/") + AppId + QStringLiteral(".svg"),
             data + QStringLiteral("/metainfo/") + AppId + QStringLiteral(".metainfo.xml"),
-            QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1")};
+            data + QStringLiteral("/bash-completion/completions/zmrpack"),
+            doc + QStringLiteral("/copyright"),
+            doc + QStringLiteral("/changelog.gz"),
+            QStringLiteral(ZMR_INSTALL_MANDIR "/man1/ZMRcreator.1.gz"),
+            QStringLiteral(ZMR_INSTALL_MANDIR "/man1/zmrpack.1.gz")};
 }
 
 struct Run
