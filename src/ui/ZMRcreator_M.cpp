@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyleOption>
 
@@ -242,6 +243,12 @@ void TFMain::setUpMenu()
     // The File menu's separator is its fifth item. It carries no text: Qt would print it.
     N2 = N1->actions().at(4);
     N2->setObjectName(QStringLiteral("N2"));
+
+    // F10 opens the first menu, as on the desktops the program runs on (Alt alone highlights
+    // the menu bar, as Qt does by itself).
+    auto *openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenu, &QShortcut::activated, this,
+            [this] { MainMenuMainForm->setActiveAction(N1->menuAction()); });
 }
 
 void TFMain::setUpToolBar()

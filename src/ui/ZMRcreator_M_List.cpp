@@ -5,6 +5,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/startup/Pictures.h"
+#include "platform/widgets/ViewFocusMark.h"
 #include "ui/PictureListModel.h"
 
 #include <QHeaderView>
@@ -38,6 +39,8 @@ void TFMain::setUpList()
     FListModel = new PictureListModel(this);
     FListModel->setRowIcon(Pictures::Icon(QStringLiteral("PictureRow")));
     ListViewItemList->setModel(FListModel);
+    // The list shows that it has the focus also while no row is current, empty as at the start.
+    new ViewFocusMark(ListViewItemList);
 
     QHeaderView *header = ListViewItemList->header();
     header->setSectionsClickable(false);

@@ -9,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/FocusExit.h"
 #include "platform/core/StringTable.h"
+#include "platform/widgets/AccessibleCheckList.h"
 #include "platform/widgets/CodePageValidator.h"
 #include "ui/PictureNumber.h"
 
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -36,6 +38,12 @@ void TFMain::setUpPanel()
     for (int row = 0; row < ChkLstBoxProfiles->count(); ++row)
         ChkLstBoxProfiles->item(row)->setSizeHint(
             QSize(ChkLstBoxProfiles->width(), ProfileItemHeight));
+
+    // The hint beside the picture number says how to type it in hexadecimal; a screen reader
+    // reads it with the field.
+    EdPicNo->setAccessibleDescription(StaticTextBucks->text());
+    // A screen reader hears the profiles as check boxes, and each tick as it is made.
+    MakeAccessibleCheckList(ChkLstBoxProfiles);
 
     EditCopyright->setValidator(new CodePageValidator(AuthorCodePage, EditCopyright));
     connect(SpdBtnCheckAll, &QToolButton::clicked, this,

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -145,6 +146,32 @@ private slots:
         QTRY_COMPARE(nameOf(status), QStringLiteral("Создать новый пустой пакет"));
         QTest::mouseMove(FMain->ListViewItemList->viewport(), QPoint(100, 100));
         QTRY_COMPARE(nameOf(status), QString());
+    }
+
+    // The hint beside the picture number, which says that `$` starts a hexadecimal number, is
+    // heard with the field.
+    void pictureNumberDescribedByItsHint()
+    {
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(FMain->EdPicNo);
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Description), QStringLiteral("$ = HEX"));
+    }
+
+    // Each profile is heard as a check box, and as ticked when it is.
+    void profilesAreCheckBoxes()
+    {
+        QAccessibleInterface *profiles = QAccessible::queryAccessibleInterface(
+            FMain->ChkLstBoxProfiles);
+        QVERIFY(profiles);
+        QCOMPARE(profiles->childCount(), 8);
+        FMain->ChkLstBoxProfiles->item(7)->setCheckState(Qt::Checked);
+        for (int k = 0; k < 8; ++k) {
+            QAccessibleInterface *profile = profiles->child(k);
+            QCOMPARE(profile->text(QAccessible::Name), QStringLiteral("Профиль %1").arg(k + 1));
+            QCOMPARE(profile->role(), QAccessible::CheckBox);
+            QVERIFY(profile->state().checkable);
+            QCOMPARE(bool(profile->state().checked), k == 7);
+        }
     }
 
     void panelNamesInPictureMode()

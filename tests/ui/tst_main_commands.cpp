@@ -584,6 +584,48 @@ private slots:
 
         Dialogs::install(std::move(scripted));
     }
+
+    // When a file dialog closes, its window is the active one again, with the focus where it
+    // was, also when Qt lost track of the active window as the dialog closed (as the dialog's
+    // name completion, open at that moment, can make it do under X11).
+    void fileDialogGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("commandName");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Add picture cancelled") << "AAddFile" << false;
+        QTest::newRow("Open cancelled") << "AFileOpen" << false;
+        QTest::newRow("Save As accepted") << "AFileSaveAs" << true;
+    }
+    void fileDialogGivesTheFocusBack()
+    {
+        QFETCH(QString, commandName);
+        QFETCH(bool, accepted);
+        std::unique_ptr<Dialogs> scripted = Dialogs::install(std::make_unique<QtDialogs>());
+        FMain->EditCopyright->setFocus();
+        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
+        const QString typed = FDir->filePath(QStringLiteral("package"));
+        bool opened = false;
+        whenModalOpens<QFileDialog>([&](QFileDialog *dialog) {
+            opened = true;
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(typed);
+            QApplication::setActiveWindow(nullptr);
+            if (accepted)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                dialog->reject();
+        });
+        QAction *command = FMain->findChild<QAction *>(commandName);
+        QVERIFY(command);
+        command->trigger();
+        QVERIFY(opened);
+        QCOMPARE(QApplication::activeWindow(), FMain);
+        QVERIFY(FMain->EditCopyright->hasFocus());
+        if (accepted)
+            QVERIFY(QFile::exists(typed + QStringLiteral(".zmr")));
+        Dialogs::install(std::move(scripted));
+    }
 };
 
 ZMR_MAIN_WINDOW_TEST_MAIN(TestMainCommands)

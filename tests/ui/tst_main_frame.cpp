@@ -1,6 +1,7 @@
 // The main window's frame: start-up state, command table, menu, toolbar, hints, status bar,
 // the strip, the aligned areas and the properties panel's layout.
 
+#include "platform/widgets/ViewFocusMark.h"
 #include "support/MainWindowFixture.h"
 #include "ui/AccStatus.h"
 
@@ -85,6 +86,42 @@ private slots:
         const QPoint offCentre = FMain->frameGeometry().center()
                                  - FMain->screen()->availableGeometry().center();
         QVERIFY2(offCentre.manhattanLength() <= 2, "the window is not centred");
+    }
+
+    // The empty list has the focus at the start, and shows it; leaving it takes the mark away.
+    void listShowsItsFocusWhenEmpty()
+    {
+        QTreeView *list = FMain->ListViewItemList;
+        const auto *mark = list->viewport()->findChild<ViewFocusMark *>();
+        QVERIFY(mark);
+        QVERIFY(holdsFocus(list));
+        QVERIFY(mark->isMarking());
+        const QImage focused = list->viewport()->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!holdsFocus(list));
+        QVERIFY(!mark->isMarking());
+        QTRY_VERIFY(list->viewport()->grab().toImage() != focused);
+    }
+
+    // F10 opens the first menu wherever the focus is in the window, the list's as a field's.
+    void f10OpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("focusName");
+        QTest::newRow("list") << "ListViewItemList";
+        QTest::newRow("author edit") << "EditCopyright";
+        QTest::newRow("profiles") << "ChkLstBoxProfiles";
+    }
+    void f10OpensTheMenu()
+    {
+        QFETCH(QString, focusName);
+        QWidget *focus = child(focusName.toLatin1().constData());
+        focus->setFocus();
+        QTRY_VERIFY(holdsFocus(focus));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), FMain->N1);
+        QCOMPARE(FMain->MainMenuMainForm->activeAction(), FMain->N1->menuAction());
+        QTest::keyClick(FMain->N1, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     // The aligned areas at the start size: toolbar 29, status bar 19, panel 141, strip 12,

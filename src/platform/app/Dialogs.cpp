@@ -1,5 +1,6 @@
 #include "platform/app/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -52,6 +53,26 @@ QStringList nameFilters(const QString &filter)
                                   : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
+}
+
+// Makes the owner's window the active one again once a dialog over it has closed. Closed
+// while its name completion popup was open, Qt's file dialog can leave the owner with the
+// window system's keyboard focus but not Qt's: keys arrive, focus events and the focus mark do
+// not, so that a screen reader no longer follows the focus.
+void reactivateOwner(QWidget *owner)
+{
+    if (!owner)
+        return;
+    QWidget *window = owner->window();
+    if (!window->isVisible())
+        return;
+    window->activateWindow();
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+    // activateWindow only asks the window system, which may see no change to report when its
+    // focus is already there; Qt 6.4 is told directly which window is active.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+#endif
 }
 
 QString bareExtension(QString extension)
@@ -110,7 +131,7 @@ QStringList QtDialogs::chooseFiles(QWidget *owner, const FileDialogSettings &set
     }
     if (!settings.lastFileName.isEmpty())
         dialog.selectFile(settings.lastFileName);
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.selectedFiles();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    reactivateOwner(owner);
+    return accepted ? dialog.selectedFiles() : QStringList();
 }
