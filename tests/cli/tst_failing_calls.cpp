@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +129,8 @@ private slots:
     void savedPackageHasItsFolderSynced_data();
     void savedPackageHasItsFolderSynced();
     void extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterTheManifest();
+    void extractSurvivesEveryFailingCall_data();
+    void extractSurvivesEveryFailingCall();
     void extractKilledLeavesNoHalfWrittenFile();
     void extractTakesOnlyNamesStillFree_data();
     void extractTakesOnlyNamesStillFree();
@@ -457,6 +460,80 @@ void TestFailingCalls::extractSyncsOnceBeforeNamingAndTheFolderBeforeAndAfterThe
     const qsizetype firstSync = run.trace.indexOf("fsync");
     QVERIFY(lastPatchLink < firstSync && firstSync < manifestLink);
     QVERIFY(run.trace.lastIndexOf("fsync") > manifestLink);
+}
+
+void TestFailingCalls::extractSurvivesEveryFailingCall_data()
+{
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("error");
+
+    const QString noUnnamedFiles = "tmpfile * " + QString::number(EOPNOTSUPP);
+    for (const QString &background : {QString(), noUnnamedFiles}) {
+        // Unnamed files take their names by a link, files of temporary names by a rename.
+        QList<std::pair<QString, QList<int>>> calls = {
+            {"open", {EIO, EACCES, EMFILE}},
+            {"write", {ENOSPC, EIO}},
+            {"copy_file_range", {ENOSPC, EIO}},
+            {"syncfs", {EIO}},
+            {background.isEmpty() ? "linkat" : "rename", {EIO, ENOSPC}},
+            {"fsync", {EIO}},
+        };
+        if (background.isEmpty())
+            calls.append({"tmpfile", {EIO, ENOSPC}});
+        for (const auto &[call, errors] : calls) {
+            for (const int error : errors) {
+                QTest::addRow("%s%s %s",
+                              background.isEmpty() ? "" : "no unnamed files: ", qPrintable(call),
+                              qPrintable(whatName(QString::number(error))))
+                    << background << call << error;
+            }
+        }
+    }
+}
+
+// Each call of the row fails at each of its occurrences in turn: extract either finishes, the
+// patches and the manifest exact, or says why with the system's reason and leaves nothing of
+// its own behind, not even the folder it made.
+void TestFailingCalls::extractSurvivesEveryFailingCall()
+{
+    QFETCH(QString, background);
+    QFETCH(QString, call);
+    QFETCH(int, error);
+    PackageBytes::Package package;
+    for (int i = 0; i < 4; ++i)
+        package.pictures.append({quint16(i), 0x807F, quint32(i), QByteArray(3000, char(i))});
+    const QByteArray packageBytes = PackageBytes::packageBytes(package);
+    writeFile("p.zmr", packageBytes);
+    const QStringList arguments{"extract", "p.zmr", "-d", "out"};
+    const Run clean = zmrpack(arguments, background);
+    QCOMPARE(clean.exitCode, 0);
+    const QByteArray manifest = readFile("out/manifest.json");
+
+    int occurrences = 0;
+    for (int n = 1; positionOf(clean.trace, call, n) >= 0; ++n, ++occurrences) {
+        QVERIFY(QDir(path("out")).removeRecursively());
+        const QString rules = QStringLiteral("%1 %2 %3").arg(call).arg(n).arg(error)
+                              + (background.isEmpty() ? QString() : "," + background);
+        const Run run = zmrpack(arguments, rules);
+        const QString context = failureContext(rules, run);
+        QVERIFY2(run.exited, qPrintable(context));
+        if (run.exitCode == 0) {
+            QVERIFY2(run.err.isEmpty() && readFile("out/manifest.json") == manifest,
+                     qPrintable(context));
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY2(readFile("out/" + PackageBytes::patchName(i, 4, quint16(i)))
+                             == PackageBytes::patchBytes(package.pictures[i]),
+                         qPrintable(context));
+            }
+            continue;
+        }
+        QVERIFY2(run.exitCode == 1 && run.err.startsWith("zmrpack: ")
+                     && run.err.endsWith(": " + qt_error_string(error).toUtf8() + "\n"),
+                 qPrintable(context));
+        QVERIFY2(!QFileInfo::exists(path("out")), qPrintable("out is left, " + context));
+    }
+    QVERIFY2(occurrences > 0, "the call never happens in this extract");
 }
 
 // Killed at any call: no temporary file is left, every patch that took its name is whole, and
