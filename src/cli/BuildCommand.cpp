@@ -77,19 +77,6 @@ void onPicture(const PackageDescription &package, std::size_t index, Step step)
     }
 }
 
-// Opens a patch without waiting on a name that is no regular file (a FIFO without a writer
-// would block, /dev/zero would never end), which is refused with that reason.
-RegularFileStatus openPatch(QFile &file, const QString &fileName)
-{
-    try {
-        return OpenRegularFile(file, fileName);
-    } catch (const EFOpenError &error) {
-        if (!error.Reason().isEmpty())
-            throw;
-        throw EFOpenError(fileName, NotRegularFileReason());
-    }
-}
-
 // An input that is the package file itself, through whatever name, would be replaced by what
 // is built from it.
 void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inputIdentity,
@@ -99,8 +86,10 @@ void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inp
         throw FileNamedError(QStringLiteral("'%1' and '%2' are the same file").arg(input, output));
 }
 
-// The patches, checked first and copied later. As many as may be open at once stay open
-// from their check to their copy, so that each is opened once; the others are opened again.
+// The patches, checked first and copied later, each opened without waiting on a name that is
+// no regular file (a FIFO without a writer would block, /dev/zero would never end). As many as
+// may be open at once stay open from their check to their copy, so that each is opened once;
+// the others are opened again.
 class PatchFiles
 {
 public:
@@ -112,7 +101,7 @@ public:
     TPictureEntry check(std::size_t index, const QString &fileName)
     {
         auto file = std::make_unique<QFile>();
-        const RegularFileStatus status = openPatch(*file, fileName);
+        const RegularFileStatus status = OpenRegularFile(*file, fileName);
         refuseSameFile(fileName, status.identity, FOutput, FOutputIdentity);
         const TPictureEntry entry = ReadPatchHeader(*file, status.size);
         if (index < FKeptOpen)
@@ -126,7 +115,7 @@ public:
         std::unique_ptr<QFile> file = index < FKeptOpen ? std::move(FFiles[index]) : nullptr;
         if (!file) {
             file = std::make_unique<QFile>();
-            openPatch(*file, fileName);
+            OpenRegularFile(*file, fileName);
         }
         output.copyFrom(*file, PatchHeaderSize, size);
     }

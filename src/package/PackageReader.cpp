@@ -2,12 +2,10 @@
 
 #include "package/PackageLayout.h"
 #include "platform/io/FileOutput.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 namespace {
@@ -21,24 +19,20 @@ QString spacedHex(const std::array<char, 4> &bytes)
 
 } // namespace
 
-PackageReader::PackageReader(const QString &fileName) : FFile(fileName), FName(fileName)
+PackageReader::PackageReader(const QString &fileName) : FName(fileName)
 {
-    if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, SystemErrorText(EISDIR));
-    if (!FFile.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName, FFile.errorString());
-    FLength = StreamSize(FFile);
+    // A FIFO or a device tells no length: it is refused at once, without waiting for a writer.
+    FLength = OpenRegularFile(FFile, fileName).size;
     if (FLength < EmptyPackageSize) {
         fail(QStringLiteral("%1 bytes long, shorter than the %2 bytes of a package without "
                             "pictures")
                  .arg(FLength)
                  .arg(EmptyPackageSize));
     }
-    ReadBufferAt(FFile, 0, &FHeader, sizeof FHeader);
+    readAt(0, &FHeader, sizeof FHeader);
     checkHeader();
     // The count has been checked against the file's length: the author block is in the file.
-    ReadBufferAt(FFile, PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(),
-                 qint64(FAuthor.size()));
+    readAt(PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(), qint64(FAuthor.size()));
 }
 
 void PackageReader::fail(const QString &fault) const
@@ -96,8 +90,7 @@ void PackageReader::readEntries(const std::function<void(std::span<const TPictur
     qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
-        ReadBufferAt(FFile, PackageRecordSize * qint64(first + 1), part.data(),
-                     qint64(part.size_bytes()));
+        readAt(PackageRecordSize * qint64(first + 1), part.data(), qint64(part.size_bytes()));
         for (std::size_t i = 0; i < part.size(); ++i)
             checkEntry(first + i, part[i], expectedOffset);
         visit(part);
@@ -113,5 +106,27 @@ void PackageReader::readEntries(const std::function<void(std::span<const TPictur
 
 void PackageReader::copyBlock(const TPictureEntry &entry, FileOutput &target)
 {
-    target.copyFrom(FFile, entry.Offset, entry.Size);
+    try {
+        target.copyFrom(FFile, entry.Offset, entry.Size);
+    } catch (const EReadError &error) {
+        throwNamed(error);
+    }
+}
+
+void PackageReader::readAt(qint64 offset, void *target, qint64 length)
+{
+    try {
+        ReadBufferAt(FFile, offset, target, length);
+    } catch (const EReadError &error) {
+        throwNamed(error);
+    }
+}
+
+// A file opened by its descriptor has no name of its own for Qt: its read errors are given
+// the package's.
+void PackageReader::throwNamed(const EReadError &error) const
+{
+    if (!error.FileName().isEmpty())
+        throw error;
+    throw EReadError(FName, error.Reason());
 }

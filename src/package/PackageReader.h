@@ -25,7 +25,8 @@ public:
 class PackageReader
 {
 public:
-    // Opens the file and reads and checks the header and the author block.
+    // Opens the file and reads and checks the header and the author block. A name that is no
+    // regular file (a FIFO, a device) is refused at once with EFOpenError.
     explicit PackageReader(const QString &fileName);
 
     const TPackHeader &header() const { return FHeader; }
@@ -43,6 +44,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &fault) const;
+    void readAt(qint64 offset, void *target, qint64 length);
+    [[noreturn]] void throwNamed(const EReadError &error) const;
     void checkHeader() const;
     void checkEntry(std::size_t index, const TPictureEntry &entry, qint64 &expectedOffset) const;
 

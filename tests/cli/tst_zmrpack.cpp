@@ -138,6 +138,8 @@ private slots:
     void buildCopiesPatchesFromFilesAndOtherDisks();
     void patchThatIsNoRegularFileIsRefusedAtOnce_data();
     void patchThatIsNoRegularFileIsRefusedAtOnce();
+    void packageThatIsNoRegularFileIsRefusedAtOnce_data();
+    void packageThatIsNoRegularFileIsRefusedAtOnce();
     void outputThatIsAnInputIsRefused_data();
     void outputThatIsAnInputIsRefused();
     void fullDiskFailsTheBuild_data();
@@ -782,6 +784,42 @@ void TestZmrpack::patchThatIsNoRegularFileIsRefusedAtOnce()
     QVERIFY(readFile("out.zmr") == WorkedExample);
 #else
     QSKIP("needs FIFOs, sockets and /dev/zero");
+#endif
+}
+
+void TestZmrpack::packageThatIsNoRegularFileIsRefusedAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("package");
+
+    for (const QString package : {"node.zmr", "/dev/zero"}) {
+        const char *kind = package == "node.zmr" ? "a FIFO without a writer" : "/dev/zero";
+        QTest::addRow("list of %s", kind) << QStringList{"list", package} << package;
+        QTest::addRow("list --json of %s", kind)
+            << QStringList{"list", "--json", package} << package;
+        QTest::addRow("extract of %s", kind)
+            << QStringList{"extract", package, "-d", "out"} << package;
+    }
+}
+
+// A package must tell its length: a FIFO or a device is refused without waiting for a writer
+// or reading anything, and extract makes no folder.
+void TestZmrpack::packageThatIsNoRegularFileIsRefusedAtOnce()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, package);
+    QCOMPARE(makeNode(Kind::Fifo, path("node.zmr")), QString());
+
+    const Run run = zmrpack(arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zmrpack: Cannot open file " + package + ": Not a regular file\n");
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(!QFileInfo::exists(path("out")));
+#else
+    QSKIP("needs FIFOs and /dev/zero");
 #endif
 }
 

@@ -191,10 +191,11 @@ private slots:
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 1);
         QVERIFY(doc().modified());
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
-        // A folder is named by the system's reason; for a FIFO or a device there is none.
-        const QString reason = special == QLatin1String("folder")
-                                   ? QLatin1Char('\n') + SystemErrorText(EISDIR)
-                                   : QString();
+        // A folder is named by the system's reason; a FIFO or a device is no regular file.
+        const QString reason = QLatin1Char('\n')
+                               + (special == QLatin1String("folder")
+                                      ? SystemErrorText(EISDIR)
+                                      : QStringLiteral("Not a regular file"));
         QCOMPARE(FDialogs->messageBoxes.first().text,
                  QStringLiteral("Cannot open file %1.").arg(name) + reason);
     }

@@ -63,13 +63,15 @@ RegularFileStatus OpenRegularFile(QFile &file, const QString &fileName)
     struct stat status = {};
     const int fd = openRegularDescriptor(fileName, status);
     if (fd < 0)
-        throw EFOpenError(fileName, errno != 0 ? SystemErrorText(errno) : QString());
+        throw EFOpenError(fileName, errno != 0 ? SystemErrorText(errno) : NotRegularFileReason());
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         throw EFOpenError(fileName, file.errorString());
     return {qint64(status.st_size), identityOf(status)};
 #else
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName);
+    if (QFileInfo::exists(fileName) && !QFileInfo(fileName).isFile())
+        throw EFOpenError(fileName, NotRegularFileReason());
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, file.errorString());
     return {file.size(), std::nullopt};
 #endif
 }

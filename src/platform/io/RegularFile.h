@@ -23,7 +23,7 @@ struct FileIdentity
 // Opens a file for reading only when it is a regular file (or a symbolic link to one), and
 // never blocks on one that is not: a FIFO without a writer, a device, a socket or a directory
 // raises EFOpenError with the file's name, as a file that cannot be opened does, and the
-// system's reason where it gave one ("Is a directory" for a directory). An interactive
+// system's reason ("Is a directory" for a directory) or "Not a regular file". An interactive
 // program must not hang on such a name, which a script may mean as its input.
 //
 // Returns what it learnt of the opened file, so that the caller need not ask again.

@@ -170,7 +170,7 @@ private slots:
         QTest::newRow("missing") << "missing" << SystemErrorText(ENOENT);
         QTest::newRow("folder") << "folder" << SystemErrorText(EISDIR);
 #ifdef Q_OS_UNIX
-        QTest::newRow("FIFO") << "fifo" << QString();
+        QTest::newRow("FIFO") << "fifo" << QStringLiteral("Not a regular file");
 #endif
     }
     void refusedFileTellsTheReason()
