@@ -10,6 +10,9 @@
 //
 // Durability is bought for many files at once: syncData() waits for the data of every file
 // written so far with one sync of the file system, syncFolder() for the names given so far.
+//
+// This is Linux's (O_TMPFILE, renameat2, syncfs). Elsewhere each file is written under a
+// temporary name and renamed, and nothing is synced: extract works, without these promises.
 
 #include "platform/core/Exceptions.h"
 #include "platform/io/FileOutput.h"
