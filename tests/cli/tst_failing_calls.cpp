@@ -5,6 +5,7 @@
 
 #include "support/FileNodes.h"
 #include "support/PackageBytes.h"
+#include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDeadlineTimer>
@@ -155,6 +156,7 @@ private:
 
 void TestFailingCalls::init()
 {
+    ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::PreloadReason);
     FDir = std::make_unique<QTemporaryDir>();
     FTraceDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());

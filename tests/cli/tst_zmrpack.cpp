@@ -2,6 +2,7 @@
 
 #include "support/FileNodes.h"
 #include "support/PackageBytes.h"
+#include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDir>
@@ -775,7 +776,10 @@ void TestZmrpack::patchThatIsNoRegularFileIsRefusedAtOnce()
     }
 
     ChildSetup setup;
-    setup.addressSpaceCap = qint64(512) << 20;
+    // AddressSanitizer's own reserve fits under no cap; /dev/zero read all the same would still
+    // end in another message.
+    if (!Sanitizers::AddressSanitizer)
+        setup.addressSpaceCap = qint64(512) << 20;
     const Run run = zmrpack(arguments, setup);
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
@@ -1081,6 +1085,7 @@ void TestZmrpack::listMemoryDoesNotGrowWithTheTable_data()
 // entries) or a listing built in memory (hundreds of MiB for 4,194,304 lines) would burst.
 void TestZmrpack::listMemoryDoesNotGrowWithTheTable()
 {
+    ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::AddressSpaceCapReason);
     QFETCH(quint32, count);
     QFETCH(bool, brokenFirstEntry);
 

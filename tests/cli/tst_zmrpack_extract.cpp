@@ -6,6 +6,7 @@
 #include "package/ZMR.h"
 #include "support/FileNodes.h"
 #include "support/PackageBytes.h"
+#include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDir>
@@ -611,6 +612,7 @@ void TestZmrpackExtract::fullDiskLeavesNoManifest()
 // Four pictures of 128 MiB within an address space of 192 MiB: no picture is held whole.
 void TestZmrpackExtract::extractCopiesInBoundedMemory()
 {
+    ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::AddressSpaceCapReason);
     constexpr qint64 MiB = 1024 * 1024;
     if (availableMemory() < 3 * 1024 * MiB)
         QSKIP("needs 3 GiB of free memory");

@@ -3,6 +3,7 @@
 // back by Qt's JSON parser.
 
 #include "support/PackageBytes.h"
+#include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
 
 #include <QDir>
@@ -484,6 +485,7 @@ void TestZmrpackManifest::listJsonOfABrokenPackagePrintsNothing()
 // for 4,194,304 pictures) would burst.
 void TestZmrpackManifest::listJsonMemoryDoesNotGrowWithTheTable()
 {
+    ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::AddressSpaceCapReason);
     constexpr quint32 Count = 4194304;
     const qint64 length = 32 + 16 * qint64(Count);
     {

@@ -6,6 +6,7 @@
 #include "package/ZMR.h"
 #include "support/FileNodes.h"
 #include "support/PatchFixtures.h"
+#include "support/Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -485,6 +486,7 @@ void TestPatchImport::patchTooLargeForAnEntryIsRefused()
 
 void TestPatchImport::outOfMemoryLeavesThePackageUnchanged()
 {
+    ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::OutOfMemoryReason);
 #ifdef Q_OS_LINUX
     TGraphicPack pack;
     addFirstPicture(pack);
