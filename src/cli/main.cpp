@@ -1,4 +1,4 @@
-// zmrpack: builds and lists picture packages from the command line.
+// zmrpack: builds, lists and extracts picture packages from the command line.
 
 #include "cli/Console.h"
 #include "cli/Zmrpack.h"

@@ -1,6 +1,7 @@
 #include "package/ZMR.h"
 
 #include "package/PackageLayout.h"
+#include "package/PackageStrings.h"
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
 #include "platform/core/StringTable.h"

@@ -2,6 +2,7 @@
 
 #include "platform/core/StringTable.h"
 #include "platform/io/RegularFile.h"
+#include "ui/WindowStrings.h"
 
 #include <QDir>
 #include <QFile>

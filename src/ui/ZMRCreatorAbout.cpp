@@ -1,10 +1,10 @@
 #include "ui/ZMRCreatorAbout.h"
 
 #include "platform/app/Forms.h"
+#include "platform/app/Pictures.h"
 #include "platform/core/Exceptions.h"
-#include "platform/startup/Pictures.h"
+#include "platform/text/RtfReader.h"
 #include "platform/widgets/CentredPlacement.h"
-#include "platform/widgets/RtfReader.h"
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/WindowShape.h"
 #include "ui_ZMRCreatorAbout.h"

@@ -8,11 +8,12 @@
 #include "platform/app/FileDrop.h"
 #include "platform/app/Forms.h"
 #include "platform/app/Hints.h"
+#include "platform/app/Pictures.h"
 #include "platform/core/EventFilter.h"
 #include "platform/core/StringTable.h"
 #include "platform/startup/DeferredIconsStyle.h"
-#include "platform/startup/Pictures.h"
 #include "ui/AccStatus.h"
+#include "ui/WindowStrings.h"
 #include "ui/ZMRCreatorAbout.h"
 
 #include <QApplication>
@@ -140,7 +141,6 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocu
 
 TFMain::~TFMain()
 {
-    FormDestroy(this);
     if (FMain == this)
         FMain = nullptr;
 }

@@ -77,7 +77,6 @@ public:
     // Event handlers.
     void FormCreate(QObject *Sender);
     void FormActivate(QObject *Sender);
-    void FormDestroy(QObject *Sender);
     void ANewExecute(QObject *Sender);
     void AAboutExecute(QObject *Sender);
     void AFileOpenAccept(QObject *Sender);

@@ -7,6 +7,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/DelayedProgress.h"
 #include "platform/core/StringTable.h"
+#include "ui/WindowStrings.h"
 #include "ui/ZMRCreatorAbout.h"
 
 #include <QAction>
@@ -25,11 +26,6 @@ void TFMain::showCaption(const QString &caption)
     setWindowTitle(caption);
     if (TApplication *application = TApplication::instance())
         application->SetTitle(caption);
-}
-
-void TFMain::FormDestroy(QObject * /*Sender*/)
-{
-    // The document, and the package with it, goes with the window.
 }
 
 void TFMain::FormActivate(QObject * /*Sender*/)

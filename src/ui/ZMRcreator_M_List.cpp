@@ -4,7 +4,7 @@
 #include "ui/ZMRcreator_M.h"
 
 #include "platform/app/Application.h"
-#include "platform/startup/Pictures.h"
+#include "platform/app/Pictures.h"
 #include "platform/widgets/ViewFocusMark.h"
 #include "ui/PictureListModel.h"
 

@@ -12,6 +12,7 @@
 #include "platform/widgets/AccessibleCheckList.h"
 #include "platform/widgets/CodePageValidator.h"
 #include "ui/PictureNumber.h"
+#include "ui/WindowStrings.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The program's pictures: every SVG source draws at its size, and the build embeds each one
 // as plain pixels at every scale a screen may ask for, equal to what the SVG renderer draws.
 
-#include "platform/startup/Pictures.h"
+#include "platform/app/Pictures.h"
 
 #include <QApplication>
 #include <QColor>

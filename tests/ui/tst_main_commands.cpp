@@ -2,7 +2,6 @@
 // dialogs, what they write and import, how they fail, and their shortcuts.
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/StringTable.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>

@@ -5,7 +5,6 @@
 #include "menus/Canvas.h"
 #include "menus/OwnerDrawMenu.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/StringTable.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAction>

@@ -5,6 +5,7 @@
 
 #include "platform/core/StringTable.h"
 #include "support/MainWindowFixture.h"
+#include "ui/WindowStrings.h"
 
 #include <QAction>
 #include <QCheckBox>

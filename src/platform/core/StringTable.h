@@ -2,18 +2,7 @@
 
 #include <QString>
 
-// Identifiers of the program's string resources.
-enum StringId : int {
-    SGraphPackErrorPrefix = 65317,
-    SMethodNotImplemented = 65318,
-    SIndexOutOfRange = 65319,
-    SItemCountMismatch = 65320,
-    SProductName = 65321,
-    SPicturePropsCaption = 65322,
-    SPackagePropsCaption = 65323,
-    SNewPackageName = 65324,
-    SSaveChangesQuestion = 65325,
-};
-
-// The text of string resource `id`, or an empty text when the table has no such entry.
+// The program's string table, the resource ":/strings.tsv": the text of string `id`, or an
+// empty text when the table has no such entry. The numbers are declared where their strings
+// are used (package/PackageStrings.h, ui/WindowStrings.h).
 QString LoadStr(int id);

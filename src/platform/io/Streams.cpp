@@ -141,12 +141,6 @@ qint64 StreamSize(QIODevice &stream)
     return stream.size();
 }
 
-void WriteBuffer(QIODevice &stream, const void *source, qint64 length)
-{
-    if (length > 0 && stream.write(static_cast<const char *>(source), length) != length)
-        throw EWriteError(StreamFileName(stream), qtReason(stream));
-}
-
 bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit)
 {
     constexpr qint64 FirstCapacity = 64 * 1024;

@@ -21,9 +21,6 @@ void ReadBuffer(QIODevice &stream, void *target, qint64 length);
 void ReadBufferAt(QIODevice &stream, qint64 offset, void *target, qint64 length);
 // Moves the stream to its byte `position`; raises EReadError when it cannot.
 void SeekStream(QIODevice &stream, qint64 position);
-// Writes exactly `length` bytes from `source`; a stream that takes fewer raises the stream
-// write error (EWriteError).
-void WriteBuffer(QIODevice &stream, const void *source, qint64 length);
 // Reads the stream to its end into `target`, at most `limit` bytes, and returns true. When the
 // stream holds more, reading stops at the first byte past the limit and the result is false:
 // a source that never ends costs `limit` bytes of memory and no more. A failed read raises

@@ -1,4 +1,4 @@
-#include "platform/startup/Pictures.h"
+#include "platform/app/Pictures.h"
 
 #include <QImage>
 #include <QPixmap>

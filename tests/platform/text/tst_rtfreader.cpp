@@ -1,5 +1,5 @@
 #include "platform/core/Exceptions.h"
-#include "platform/widgets/RtfReader.h"
+#include "platform/text/RtfReader.h"
 
 #include <QBuffer>
 #include <QTest>

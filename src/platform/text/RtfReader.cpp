@@ -1,4 +1,4 @@
-#include "platform/widgets/RtfReader.h"
+#include "platform/text/RtfReader.h"
 
 #include "platform/core/Exceptions.h"
 
