@@ -1,12 +1,12 @@
 #include "cli/BuildCommand.h"
 
 #include "cli/Console.h"
-#include "cli/Hex.h"
 #include "cli/Manifest.h"
+#include "package/FieldText.h"
 #include "package/PackageLayout.h"
+#include "package/PackageRecords.h"
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
-#include "package/ZMR.h"
 #include "platform/io/RegularFile.h"
 #include "platform/io/SystemIo.h"
 
@@ -142,8 +142,8 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
     if (picture.pitData && *picture.pitData != entry.PitData) {
         failListed(package, index, ManifestKey::PitData,
                    QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
-                       .arg(HexDigits(SwapHalves(*picture.pitData), PitDataDigits), picture.patch,
-                            HexDigits(SwapHalves(entry.PitData), PitDataDigits)));
+                       .arg(PitDataText(*picture.pitData), picture.patch,
+                            PitDataText(entry.PitData)));
     }
     if (picture.size && *picture.size != entry.Size) {
         failListed(package, index, ManifestKey::Size,
@@ -160,8 +160,9 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
 void checkListedOffsets(const PackageDescription &package,
                         const std::vector<TPictureEntry> &entries)
 {
-    qint64 offset = PackageDataStart(std::uint32_t(entries.size()));
+    BlockPositions blocks{qint64(entries.size())};
     for (std::size_t i = 0; i < entries.size(); ++i) {
+        const qint64 offset = blocks.place(entries[i].Size);
         const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
         if (listed && *listed != offset) {
             failListed(package, i, ManifestKey::Offset,
@@ -170,7 +171,6 @@ void checkListedOffsets(const PackageDescription &package,
                            .arg(*listed)
                            .arg(offset));
         }
-        offset += entries[i].Size;
     }
 }
 
@@ -194,7 +194,7 @@ PackageDescription describedPackage(const BuildRequest &request)
 
 TPackHeader describedHeader(const PackageDescription &package)
 {
-    TPackHeader header = TGraphicPack().Header;
+    TPackHeader header = DefaultPackageHeader;
     if (package.version) {
         header.VerMajor = package.version->major;
         header.VerMinor = package.version->minor;
@@ -210,7 +210,7 @@ void RunBuild(const BuildRequest &request)
 {
     const PackageDescription package = describedPackage(request);
     const TPackHeader header = describedHeader(package);
-    const TAuthorBlock author = package.author.value_or(TGraphicPack().Author);
+    const TAuthorBlock author = package.author.value_or(DefaultAuthorBlock);
 
     PatchFiles patches(request.output, package.pictures.size());
     std::vector<TPictureEntry> entries(package.pictures.size());

@@ -1,6 +1,6 @@
 #include "cli/Console.h"
 
-#include "cli/Hex.h"
+#include "package/FieldText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/io/SystemIo.h"
 
@@ -9,6 +9,12 @@
 #include <cstdio>
 
 namespace {
+
+// Every byte or control that zmrpack cannot print as it stands is written so.
+QString escapedByte(quint8 code)
+{
+    return QLatin1String("\\x") + HexDigits(code, 2);
+}
 
 [[noreturn]] void failOutput(int error)
 {
@@ -49,14 +55,6 @@ void WriteError(const QString &text)
     (void)writeStandard(stderr, text.toUtf8());
 }
 
-QString MessageForConsole(const QString &message)
-{
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 QString FailureText(const Exception &error)
 {
     const auto *streamError = dynamic_cast<const EStreamError *>(&error);
@@ -80,11 +78,24 @@ QString EscapeControls(const QString &text)
     for (const QChar character : text) {
         const char16_t code = character.unicode();
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
-            escaped += QLatin1String("\\x") + HexDigits(code, 2);
+            escaped += escapedByte(quint8(code));
         else
             escaped += character;
     }
     return escaped;
+}
+
+QString EscapeBytes(const QByteArray &bytes)
+{
+    QString text;
+    for (const char byte : bytes) {
+        const auto code = quint8(byte);
+        if (code >= 0x20 && code < 0x7F)
+            text += QLatin1Char(byte);
+        else
+            text += escapedByte(code);
+    }
+    return text;
 }
 
 qsizetype LoneSurrogateAt(const QString &text)

@@ -13,10 +13,6 @@ void WriteOut(const QString &text);
 void WriteOutBytes(QByteArrayView bytes);
 void WriteError(const QString &text);
 
-// A message as a terminal shows it: the package's errors separate their prefix from the
-// text with a bare carriage return, which would make the terminal overwrite the prefix.
-QString MessageForConsole(const QString &message);
-
 // The text of a failure as zmrpack reports it: a file or stream error names its file and ends
 // with the system's reason, as in "OUT.zmr: Stream write error: No space left on device".
 QString FailureText(const Exception &error);
@@ -27,6 +23,9 @@ QString FailureText(const Exception &error);
 // byte 0x98, which the code page leaves unassigned and which decodes to U+0098: HH is then
 // the stored byte.
 QString EscapeControls(const QString &text);
+// Bytes that are to be shown as they are: printable ASCII as it stands, every other byte as
+// \xHH, as EscapeControls writes them.
+QString EscapeBytes(const QByteArray &bytes);
 
 // A value as a message quotes it: in double quotes, with its control characters escaped as
 // EscapeControls does and a lone surrogate (half of a pair, which no text may hold) as \uHHHH;

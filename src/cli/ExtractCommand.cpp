@@ -1,7 +1,7 @@
 #include "cli/ExtractCommand.h"
 
-#include "cli/Hex.h"
 #include "cli/ManifestWriter.h"
+#include "package/FieldText.h"
 #include "package/PackageLayout.h"
 #include "package/PackageReader.h"
 #include "package/PatchFile.h"
@@ -32,7 +32,7 @@ const QString ManifestName = QStringLiteral("manifest.json");
 QString activityFault(std::uint16_t activity)
 {
     return QStringLiteral("activity %1 %2")
-        .arg(HexDigits(activity, ActivityDigits), ActivityWordFault(activity));
+        .arg(ActivityText(activity), ActivityWordFault(activity));
 }
 
 // The author block must be the block of its own text: zero bytes after the text only, and
@@ -71,14 +71,14 @@ void checkDescribable(PackageReader &package, const QString &fileName)
                                           .arg(offsetof(TPackHeader, Activity))
                                           .arg(activityFault(header.Activity)));
     }
-    checkAuthor(fileName, package.author(), PackageRecordSize * (qint64(header.Count) + 1));
+    checkAuthor(fileName, package.author(), AuthorPosition(header.Count));
     std::size_t index = 0;
     package.readEntries([&](std::span<const TPictureEntry> entries) {
         for (const TPictureEntry &entry : entries) {
             if ((entry.Activity & ActivityReservedBits) != 0) {
                 refuseUndescribable(fileName, QStringLiteral("entry %1 at byte %2: %3")
                                                   .arg(index)
-                                                  .arg(PackageRecordSize * qint64(index + 1))
+                                                  .arg(EntryPosition(qint64(index)))
                                                   .arg(activityFault(entry.Activity)));
             }
             ++index;

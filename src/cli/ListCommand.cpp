@@ -1,8 +1,8 @@
 #include "cli/ListCommand.h"
 
 #include "cli/Console.h"
-#include "cli/Hex.h"
 #include "cli/ManifestWriter.h"
+#include "package/FieldText.h"
 #include "package/PackageLayout.h"
 #include "package/PackageReader.h"
 
@@ -29,16 +29,9 @@ QString headerLines(const TPackHeader &header, const TAuthorBlock &author)
 {
     return headerLine(QStringLiteral("Version:"),
                       QStringLiteral("%1.%2").arg(header.VerMajor).arg(header.VerMinor))
-           + headerLine(QStringLiteral("Activity:"), HexDigits(header.Activity, ActivityDigits))
+           + headerLine(QStringLiteral("Activity:"), ActivityText(header.Activity))
            + headerLine(QStringLiteral("Author:"), EscapeControls(AuthorText(author)))
            + headerLine(QStringLiteral("Count:"), QString::number(header.Count));
-}
-
-char *putHex(char *out, quint32 value, int width)
-{
-    for (int i = width - 1; i >= 0; --i, value >>= 4)
-        out[i] = "0123456789ABCDEF"[value & 0xF];
-    return out + width;
 }
 
 char *putSpaces(char *out, int count)
@@ -52,13 +45,13 @@ char *putSpaces(char *out, int count)
 void appendPictureLine(QByteArray &text, const TPictureEntry &entry)
 {
     char line[40];
-    char *out = putSpaces(putHex(line, entry.PicNo, PictureNumberDigits), 3);
-    out = putSpaces(putHex(out, SwapHalves(entry.PitData), PitDataDigits), 2);
+    char *out = putSpaces(PutHexDigits(line, entry.PicNo, PictureNumberDigits), 3);
+    out = putSpaces(PutHexDigits(out, ShownPitData(entry.PitData), PitDataDigits), 2);
     char size[10];
     const char *sizeEnd = std::to_chars(size, size + sizeof size, entry.Size).ptr;
     out = std::copy(static_cast<const char *>(size), sizeEnd,
                     putSpaces(out, int(sizeof size - (sizeEnd - size))));
-    out = putHex(putSpaces(out, 2), entry.Activity, ActivityDigits);
+    out = PutHexDigits(putSpaces(out, 2), entry.Activity, ActivityDigits);
     *out++ = '\n';
     text.append(line, out - line);
 }

@@ -1,8 +1,9 @@
 #include "cli/Manifest.h"
 
 #include "cli/Console.h"
-#include "cli/Hex.h"
+#include "package/FieldText.h"
 #include "package/PackageLayout.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
-#include <cerrno>
 #include <cmath>
 
 using namespace ManifestKey;
@@ -269,7 +269,7 @@ PictureDescription ManifestParser::picture(const QJsonValue &value, std::size_t 
         picture.activity = activity(fields[Activity], key(Activity));
     // Listed with its halves exchanged, as the program shows it.
     if (fields.contains(PitData))
-        picture.pitData = SwapHalves(hexadecimal(fields[PitData], key(PitData), 32, "00010002"));
+        picture.pitData = ShownPitData(hexadecimal(fields[PitData], key(PitData), 32, "00010002"));
     if (fields.contains(Offset))
         picture.offset = whole(fields[Offset], key(Offset), 32);
     if (fields.contains(Size))
@@ -293,11 +293,8 @@ QString PictureKeyPath(std::size_t index, const QString &key)
 
 PackageDescription ReadManifest(const QString &fileName)
 {
-    QFile file(fileName);
-    if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, SystemErrorText(EISDIR));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName, file.errorString());
+    QFile file;
+    OpenForReading(file, fileName);
     // A read error names the manifest itself.
     QByteArray text;
     if (!ReadToEnd(file, text, MaxManifestLength)) {

@@ -1,7 +1,7 @@
 #include "cli/ManifestWriter.h"
 
 #include "cli/Manifest.h"
-#include "package/PackageLayout.h"
+#include "package/FieldText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,12 +62,7 @@ public:
         FEnd += text.size();
     }
 
-    void putHex(quint32 value, int width)
-    {
-        for (int i = width - 1; i >= 0; --i, value >>= 4)
-            FEnd[i] = "0123456789ABCDEF"[value & 0xF];
-        FEnd += width;
-    }
+    void putHex(quint32 value, int width) { FEnd = PutHexDigits(FEnd, value, width); }
 
     void putHexString(quint32 value, int width)
     {
@@ -148,9 +143,8 @@ void ManifestWriter::writePicture(std::size_t index, const TPictureEntry &entry)
     line.put(activityKey);
     line.putHexString(entry.Activity, ActivityDigits);
     if (FDetail == Detail::PicturesAndLayout) {
-        // The PIT data as the program shows it, its halves exchanged.
         line.put(pitDataKey);
-        line.putHexString(SwapHalves(entry.PitData), PitDataDigits);
+        line.putHexString(ShownPitData(entry.PitData), PitDataDigits);
         line.put(offsetKey);
         line.putDecimal(entry.Offset);
         line.put(sizeKey);

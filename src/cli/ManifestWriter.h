@@ -4,7 +4,7 @@
 // per picture, handed out a piece at a time, so that memory stays the same whatever the
 // number of pictures.
 
-#include "package/ZMR.h"
+#include "package/PackageRecords.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

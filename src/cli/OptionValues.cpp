@@ -1,7 +1,7 @@
 #include "cli/OptionValues.h"
 
 #include "cli/Console.h"
-#include "cli/Hex.h"
+#include "package/FieldText.h"
 #include "package/PackageLayout.h"
 #include "platform/core/CodePage.h"
 

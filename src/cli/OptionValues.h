@@ -3,8 +3,9 @@
 // The values of zmrpack's build options: the package version, the activity word and the
 // author text.
 
-#include "package/ZMR.h"
+#include "package/PackageRecords.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Exceptions.h"
 
 #include <QString>
 

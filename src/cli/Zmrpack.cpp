@@ -4,7 +4,6 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
 #include "cli/ExtractCommand.h"
-#include "cli/Hex.h"
 #include "cli/ListCommand.h"
 #include "cli/Manifest.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 void reportError(const QString &message)
 {
-    WriteError(QStringLiteral("zmrpack: %1\n").arg(MessageForConsole(message)));
+    WriteError(QStringLiteral("zmrpack: %1\n").arg(MessageLines(message)));
 }
 
 template <class... Handlers>
@@ -39,20 +38,6 @@ void run(const Request &request)
                request);
 }
 
-// The argument's bytes, printable ASCII as it stands and every other byte as \xHH.
-QString escapedBytes(const QByteArray &bytes)
-{
-    QString text;
-    for (const char byte : bytes) {
-        const auto code = quint8(byte);
-        if (code >= 0x20 && code < 0x7F)
-            text += QLatin1Char(byte);
-        else
-            text += QLatin1String("\\x") + HexDigits(code, 2);
-    }
-    return text;
-}
-
 // The arguments as text; one that would not come back to the same bytes as a file name is
 // refused, since a file of another name would be used in its place.
 QStringList decodeArguments(const QList<QByteArray> &arguments)
@@ -64,7 +49,7 @@ QStringList decodeArguments(const QList<QByteArray> &arguments)
             throw UsageError(QStringLiteral("argument %1, \"%2\": the name cannot be "
                                             "represented: it is not valid UTF-8")
                                  .arg(i)
-                                 .arg(escapedBytes(arguments[i])),
+                                 .arg(EscapeBytes(arguments[i])),
                              QString());
         }
         decoded.append(text);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The facts of the package file's and the picture patch's layouts that more than one reader
-// or writer needs: record sizes and positions, the signature, the author's code page, the
-// activity word's reserved bits and how many hexadecimal digits show each field. The records
-// themselves are TPackHeader and TPictureEntry in ZMR.h.
+// or writer needs: record sizes and positions, where the data blocks go, the signature, the
+// author's code page and the activity word's reserved bits. The records themselves are in
+// PackageRecords.h.
 
 #include <QtGlobal>
 
@@ -18,6 +18,42 @@ constexpr qint64 EmptyPackageSize = 2 * PackageRecordSize;
 constexpr qint64 PackageCountPosition = 12;
 constexpr std::array<char, 4> PackageSignature = {'W', 'L', 'T', 'S'};
 
+// The header comes first, then the entry table, then the author block, then the data blocks.
+constexpr qint64 EntryPosition(qint64 index)
+{
+    return PackageRecordSize * (index + 1);
+}
+constexpr qint64 AuthorPosition(qint64 count)
+{
+    return EntryPosition(count);
+}
+constexpr qint64 PackageDataStart(qint64 count)
+{
+    return AuthorPosition(count) + PackageRecordSize;
+}
+
+// The data blocks follow the author block back to back, in table order: where each one
+// starts is the running sum of the sizes before it. Every writer, reader and checker of a
+// package places its blocks with this.
+class BlockPositions
+{
+public:
+    explicit constexpr BlockPositions(qint64 count) : FNext(PackageDataStart(count)) {}
+
+    // Where the next block starts; it is then passed over, `size` bytes long.
+    constexpr qint64 place(std::uint32_t size)
+    {
+        const qint64 start = FNext;
+        FNext += size;
+        return start;
+    }
+    // Where the next block would start: the end of the blocks placed so far.
+    constexpr qint64 end() const { return FNext; }
+
+private:
+    qint64 FNext;
+};
+
 // A picture patch: a 32-byte header, of which only the picture number and the PIT data are
 // used, followed by the picture data.
 constexpr qint64 PatchHeaderSize = 32;
@@ -30,9 +66,3 @@ constexpr const char *AuthorCodePage = "windows-1251";
 // Bits 8 to 14 of an activity word are zero: bit 15 is the global switch, bits 0 to 7 the
 // profiles 1 to 8.
 constexpr std::uint16_t ActivityReservedBits = 0x7F00;
-
-// Upper-case hexadecimal digits in which the program shows picture numbers and activity
-// words, and PIT data (with its halves exchanged).
-constexpr int PictureNumberDigits = 4;
-constexpr int ActivityDigits = 4;
-constexpr int PitDataDigits = 8;

@@ -32,7 +32,7 @@ PackageReader::PackageReader(const QString &fileName) : FName(fileName)
     readAt(0, &FHeader, sizeof FHeader);
     checkHeader();
     // The count has been checked against the file's length: the author block is in the file.
-    readAt(PackageRecordSize * (qint64(FHeader.Count) + 1), FAuthor.data(), qint64(FAuthor.size()));
+    readAt(AuthorPosition(FHeader.Count), FAuthor.data(), qint64(FAuthor.size()));
 }
 
 void PackageReader::fail(const QString &fault) const
@@ -47,7 +47,7 @@ void PackageReader::checkHeader() const
                  .arg(spacedHex(FHeader.Signature), spacedHex(PackageSignature),
                       QLatin1String(PackageSignature.data(), PackageSignature.size())));
     }
-    const qint64 withTable = EmptyPackageSize + PackageRecordSize * FHeader.Count;
+    const qint64 withTable = PackageDataStart(FHeader.Count);
     if (withTable > FLength) {
         fail(QStringLiteral("header at byte %1: count %2 needs %3 bytes for the header, the "
                             "entry table and the author block, but the file is %4 bytes long")
@@ -60,9 +60,10 @@ void PackageReader::checkHeader() const
 
 // The blocks follow the author block back to back, in table order, up to the file's end.
 void PackageReader::checkEntry(std::size_t index, const TPictureEntry &entry,
-                               qint64 &expectedOffset) const
+                               BlockPositions &blocks) const
 {
-    const qint64 position = PackageRecordSize * qint64(index + 1);
+    const qint64 position = EntryPosition(qint64(index));
+    const qint64 expectedOffset = blocks.end();
     if (entry.Offset != expectedOffset) {
         fail(QStringLiteral("entry %1 at byte %2: offset %3, expected %4")
                  .arg(index)
@@ -80,21 +81,22 @@ void PackageReader::checkEntry(std::size_t index, const TPictureEntry &entry,
                  .arg(end)
                  .arg(FLength));
     }
-    expectedOffset = end;
+    blocks.place(entry.Size);
 }
 
 void PackageReader::readEntries(const std::function<void(std::span<const TPictureEntry>)> &visit)
 {
     const std::size_t count = FHeader.Count;
     std::vector<TPictureEntry> chunk(std::min(count, EntriesPerChunk));
-    qint64 expectedOffset = EmptyPackageSize + PackageRecordSize * qint64(count);
+    BlockPositions blocks{qint64(count)};
     for (std::size_t first = 0; first < count; first += chunk.size()) {
         const std::span<TPictureEntry> part(chunk.data(), std::min(chunk.size(), count - first));
-        readAt(PackageRecordSize * qint64(first + 1), part.data(), qint64(part.size_bytes()));
+        readAt(EntryPosition(qint64(first)), part.data(), qint64(part.size_bytes()));
         for (std::size_t i = 0; i < part.size(); ++i)
-            checkEntry(first + i, part[i], expectedOffset);
+            checkEntry(first + i, part[i], blocks);
         visit(part);
     }
+    const qint64 expectedOffset = blocks.end();
     if (expectedOffset != FLength) {
         fail(QStringLiteral("the package ends at byte %1, but the file is %2 bytes long: %3 "
                             "bytes of trailing data")

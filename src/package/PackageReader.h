@@ -5,7 +5,9 @@
 // chunks and the data blocks are only ever copied, never held, so that memory stays the same
 // whatever the count and the size.
 
-#include "package/ZMR.h"
+#include "package/PackageLayout.h"
+#include "package/PackageRecords.h"
+#include "platform/core/Exceptions.h"
 
 #include <QFile>
 #include <QString>
@@ -47,7 +49,7 @@ private:
     void readAt(qint64 offset, void *target, qint64 length);
     [[noreturn]] void throwNamed(const EReadError &error) const;
     void checkHeader() const;
-    void checkEntry(std::size_t index, const TPictureEntry &entry, qint64 &expectedOffset) const;
+    void checkEntry(std::size_t index, const TPictureEntry &entry, BlockPositions &blocks) const;
 
     QFile FFile;
     QString FName;

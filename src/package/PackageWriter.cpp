@@ -1,5 +1,6 @@
 #include "package/PackageWriter.h"
 
+#include "package/PackageError.h"
 #include "package/PackageLayout.h"
 #include "platform/io/SafeFileWriter.h"
 
@@ -26,16 +27,12 @@ const char *bytesOf(const Record &record)
 
 } // namespace
 
-std::uint32_t PackageDataStart(std::uint32_t count)
-{
-    return std::uint32_t(PackageRecordSize * count + EmptyPackageSize);
-}
-
 qint64 PackageFileLength(const std::vector<TPictureEntry> &entries)
 {
-    qint64 length = EmptyPackageSize + PackageRecordSize * qint64(entries.size());
+    BlockPositions blocks{qint64(entries.size())};
     for (const TPictureEntry &entry : entries)
-        length += entry.Size;
+        blocks.place(entry.Size);
+    const qint64 length = blocks.end();
     if (length > MaxFileLength)
         RaiseGraphPackError(QString::fromUtf8(PackageTooLarge).arg(length).arg(MaxFileLength));
     return length;
@@ -43,11 +40,9 @@ qint64 PackageFileLength(const std::vector<TPictureEntry> &entries)
 
 void StorePackageOffsets(std::uint32_t count, std::vector<TPictureEntry> &entries)
 {
-    std::uint32_t offset = PackageDataStart(count);
-    for (TPictureEntry &entry : entries) {
-        entry.Offset = offset;
-        offset += entry.Size;
-    }
+    BlockPositions blocks{count};
+    for (TPictureEntry &entry : entries)
+        entry.Offset = std::uint32_t(blocks.place(entry.Size));
 }
 
 PackageOutput::PackageOutput(SafeFileWriter &file, qint64 total, const SaveProgress &progress)

@@ -3,7 +3,7 @@
 // The package file's layout and its writer, shared by TGraphicPack::SaveToFile, which writes
 // the blocks it holds, and zmrpack's build, which copies them straight from the patch files.
 
-#include "package/ZMR.h"
+#include "package/PackageRecords.h"
 
 #include <QString>
 
@@ -14,15 +14,16 @@
 class QFileDevice;
 class SafeFileWriter;
 
-// Where the data blocks begin: after the header, `count` entries and the author block.
-std::uint32_t PackageDataStart(std::uint32_t count);
+// Told the bytes written so far and the file's total every few MiB while a package is saved;
+// returning false stops the save.
+using SaveProgress = std::function<bool(qint64 written, qint64 total)>;
 
 // The length of the file that holds these entries and their blocks. Raises the package error
 // for a file that would pass 4 GiB - 1 bytes, so that offsets would wrap.
 qint64 PackageFileLength(const std::vector<TPictureEntry> &entries);
 
-// Stores into each entry's Offset where its block goes, the table counted as `count` entries
-// long (GetDataOffset of each index, worked out as a running sum).
+// Stores into each entry's Offset where its block goes (BlockPositions), the table counted as
+// `count` entries long.
 void StorePackageOffsets(std::uint32_t count, std::vector<TPictureEntry> &entries);
 
 // The output a block is written into: counts the bytes and reports progress every few MiB.

@@ -1,12 +1,9 @@
 #include "package/PatchFile.h"
 
+#include "package/PackageError.h"
 #include "package/PackageLayout.h"
 #include "platform/io/Streams.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -62,15 +59,6 @@ TPatchHeader PatchHeader(const TPictureEntry &entry)
     writeLittleEndian(header.data() + PatchNumberPosition, entry.PicNo);
     writeLittleEndian(header.data() + PatchPitDataPosition, entry.PitData);
     return header;
-}
-
-void OpenPatchFile(QFile &file, const QString &fileName)
-{
-    file.setFileName(fileName);
-    if (QFileInfo(fileName).isDir())
-        throw EFOpenError(fileName, SystemErrorText(EISDIR));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(fileName, file.errorString());
 }
 
 StreamedPatch ReadStreamedPatch(QIODevice &stream)

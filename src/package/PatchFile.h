@@ -4,7 +4,7 @@
 // length beforehand (regular files) or do not (pipes, devices).
 
 #include "package/PackageLayout.h"
-#include "package/ZMR.h"
+#include "package/PackageRecords.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,10 +26,6 @@ TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length);
 // their places, zeros elsewhere.
 using TPatchHeader = std::array<char, std::size_t(PatchHeaderSize)>;
 TPatchHeader PatchHeader(const TPictureEntry &entry);
-
-// Opens a patch file for reading; a directory or a file that cannot be opened raises
-// EFOpenError with the file's name.
-void OpenPatchFile(QFile &file, const QString &fileName);
 
 // A patch read from a stream that cannot tell its length beforehand.
 struct StreamedPatch

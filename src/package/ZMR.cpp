@@ -5,20 +5,15 @@
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
 #include "platform/core/StringTable.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr TPackHeader DefaultHeader = {PackageSignature, 1, 0, 0, 0, 0};
-constexpr TAuthorBlock DefaultAuthor = {'K', 'o', 'r', 'v', 'e', 'l', '\xAE', ' ',
-                                        'Z', 'M', 'R', ' ', 'F', 'i', 'l',    'e'};
 
 const char *const SizeChangeRefused =
     "Размер картинки менять нельзя: он задан её данными (%1 байт, в записи %2)";
@@ -33,60 +28,16 @@ void reserveOneMore(std::vector<T> &items)
 
 } // namespace
 
-[[noreturn]] void RaiseGraphPackError(const QString &text)
-{
-    throw EGraphPackException(LoadStr(SGraphPackErrorPrefix) + QLatin1Char('\r') + text);
-}
-
-QString AuthorText(const TAuthorBlock &author)
-{
-    const auto end = std::find(author.begin(), author.end(), '\0');
-    QStringDecoder decoder(AuthorCodePage);
-    return decoder.decode(QByteArrayView(author.data(), end - author.begin()));
-}
-
-TAuthorBlock AuthorBlock(const QString &text)
-{
-    QStringEncoder encoder(AuthorCodePage);
-    const QByteArray bytes = encoder.encode(text);
-    TAuthorBlock block{};
-    std::copy_n(bytes.begin(), std::min<qsizetype>(bytes.size(), qsizetype(block.size())),
-                block.begin());
-    return block;
-}
-
-std::uint16_t EncodeActivity(bool global, const TProfileFlags &profiles)
-{
-    std::uint16_t activity = global ? 0x8000 : 0;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        if (profiles[i])
-            activity |= std::uint16_t(1u << i);
-    }
-    return activity;
-}
-
-void DecodeActivity(std::uint16_t activity, bool &global, TProfileFlags &profiles)
-{
-    global = (activity & 0x8000) != 0;
-    for (std::size_t i = 0; i < profiles.size(); ++i)
-        profiles[i] = (activity & (1u << i)) != 0;
-}
-
-std::uint32_t SwapHalves(std::uint32_t value)
-{
-    return std::rotl(value, 16);
-}
-
-TGraphicPack::TGraphicPack() : Header(DefaultHeader), Author(DefaultAuthor) {}
+TGraphicPack::TGraphicPack() : Header(DefaultPackageHeader), Author(DefaultAuthorBlock) {}
 
 std::uint32_t TGraphicPack::GetDataOffset(std::uint32_t index) const
 {
     if (index > FEntries.size())
         RaiseGraphPackError(LoadStr(SIndexOutOfRange));
-    std::uint32_t offset = PackageDataStart(Header.Count);
+    BlockPositions blocks{Header.Count};
     for (std::uint32_t i = 0; i < index; ++i)
-        offset += FEntries[i].Size;
-    return offset;
+        blocks.place(FEntries[i].Size);
+    return std::uint32_t(blocks.end());
 }
 
 void TGraphicPack::GetItem(std::uint32_t index, TPictureEntry &entry) const
@@ -150,7 +101,7 @@ void TGraphicPack::appendPicture(const TPictureEntry &entry, QByteArray block)
 void TGraphicPack::AddFromFile(const QString &fileName)
 {
     QFile file;
-    OpenPatchFile(file, fileName);
+    OpenForReading(file, fileName);
     if (!file.isSequential()) {
         AddFromStream(file);
         return;

@@ -1,83 +1,19 @@
 #pragma once
 
-// Unit ZMR: a picture package in memory, its file writer and the picture-patch importer.
+// Unit ZMR: a picture package in memory, saved through the package writer and filled by the
+// picture-patch import. Its records are in PackageRecords.h.
 
-#include "platform/core/Exceptions.h"
+#include "package/PackageError.h"
+#include "package/PackageRecords.h"
+#include "package/PackageWriter.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QIODevice;
-
-static_assert(std::endian::native == std::endian::little,
-              "package records are held in memory in their little-endian file layout");
-
-// The package header: the first 16 bytes of a package file.
-struct TPackHeader
-{
-    std::array<char, 4> Signature; // "WLTS"
-    std::uint8_t VerMajor;
-    std::uint8_t VerMinor;
-    std::uint16_t Activity; // package-level activity word
-    std::uint32_t Reserved; // held and written unchanged
-    std::uint32_t Count;    // number of picture entries
-};
-
-// One picture's entry in the package's entry table.
-struct TPictureEntry
-{
-    std::uint16_t PicNo;    // the picture's number in the PIT
-    std::uint16_t Activity; // the picture's activity word
-    std::uint32_t PitData;  // PIT data word from the patch header
-    std::uint32_t Offset;   // where the data block starts in the file written last
-    std::uint32_t Size;     // length of the data block
-
-    bool operator==(const TPictureEntry &) const = default;
-};
-
-static_assert(sizeof(TPackHeader) == 16 && offsetof(TPackHeader, VerMajor) == 4
-              && offsetof(TPackHeader, Activity) == 6 && offsetof(TPackHeader, Reserved) == 8
-              && offsetof(TPackHeader, Count) == 12);
-static_assert(sizeof(TPictureEntry) == 16 && offsetof(TPictureEntry, Activity) == 2
-              && offsetof(TPictureEntry, PitData) == 4 && offsetof(TPictureEntry, Offset) == 8
-              && offsetof(TPictureEntry, Size) == 12);
-
-// The author block: 16 bytes of code page 1251 text, zero-padded, no terminator when full.
-using TAuthorBlock = std::array<char, 16>;
-
-// The author block as text: its bytes up to the first zero byte, or all 16.
-QString AuthorText(const TAuthorBlock &author);
-// The text's bytes in code page 1251 from the first byte on, zero bytes after them up to the
-// 16th. Callers pass at most 16 characters that the code page holds; anything further is cut.
-TAuthorBlock AuthorBlock(const QString &text);
-
-// The activity word: bit 15 the global switch, bit i profile i + 1, bits 8 to 14 zero.
-using TProfileFlags = std::array<bool, 8>;
-constexpr std::uint16_t ImportedPictureActivity = 0x807F;
-
-// The package's own error: the message is "TGraphicPack:", a carriage return and the text.
-class EGraphPackException : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-[[noreturn]] void RaiseGraphPackError(const QString &text);
-
-std::uint16_t EncodeActivity(bool global, const TProfileFlags &profiles);
-void DecodeActivity(std::uint16_t activity, bool &global, TProfileFlags &profiles);
-std::uint32_t SwapHalves(std::uint32_t value);
-
-// Told the bytes written so far and the file's total every few MiB while a package is saved;
-// returning false stops the save.
-using SaveProgress = std::function<bool(qint64 written, qint64 total)>;
 
 class TGraphicPack
 {

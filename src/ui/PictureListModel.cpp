@@ -1,15 +1,10 @@
 #include "ui/PictureListModel.h"
 
-#include "package/PackageLayout.h"
+#include "package/FieldText.h"
 
 namespace {
 
 constexpr Qt::Alignment CellAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-
-QString upperHex(std::uint32_t value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
 
 } // namespace
 
@@ -40,12 +35,12 @@ void PictureListModel::setRowIcon(const QIcon &icon)
 
 QString PictureListModel::picNoText(std::uint16_t picNo)
 {
-    return upperHex(picNo, PictureNumberDigits);
+    return PictureNumberText(picNo);
 }
 
 QString PictureListModel::pitDataText(std::uint32_t pitData)
 {
-    return upperHex(SwapHalves(pitData), PitDataDigits);
+    return PitDataText(pitData);
 }
 
 QString PictureListModel::sizeText(std::uint32_t size)

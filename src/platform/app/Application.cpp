@@ -53,9 +53,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 QString ExceptionBoxText(const QString &message, const QStringList &details)
 {
-    QString text = message;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString text = MessageLines(message);
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
         text += QLatin1Char('.');
     for (const QString &detail : details)

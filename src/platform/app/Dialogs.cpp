@@ -1,5 +1,7 @@
 #include "platform/app/Dialogs.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -98,9 +100,8 @@ std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> dialogs)
 int QtDialogs::messageBox(QWidget *owner, const QString &text, const QString &caption,
                           unsigned flags)
 {
-    QMessageBox box(messageBoxIcon(flags), caption,
-                    QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                    QMessageBox::NoButton, owner);
+    QMessageBox box(messageBoxIcon(flags), caption, MessageLines(text), QMessageBox::NoButton,
+                    owner);
     if ((flags & 0x0F) == MessageBox::MB_YESNOCANCEL) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);

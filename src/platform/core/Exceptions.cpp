@@ -34,6 +34,14 @@ EConvertError::EConvertError(const QString &text)
     : Exception(QStringLiteral("'%1' is not a valid integer value").arg(text))
 {}
 
+QString MessageLines(const QString &message)
+{
+    QString text = message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString SystemErrorText(int errorNumber)
 {
     return qt_error_string(errorNumber);

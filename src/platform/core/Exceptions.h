@@ -77,3 +77,9 @@ public:
 
 // The system's words for an error number (errno), as Qt words them in its own file errors.
 QString SystemErrorText(int errorNumber);
+
+// A message's lines are separated by carriage returns (the package error's prefix from its
+// text, a file's name from what failed). The message with a line feed for each "\r" and each
+// "\r\n", as a message box or a terminal shows it: a bare carriage return would make a
+// terminal write the next line over the one before.
+QString MessageLines(const QString &message);

@@ -5,8 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,15 @@ int openRegularDescriptor(const QString &fileName, struct stat &status)
 #endif
 
 } // namespace
+
+void OpenForReading(QFile &file, const QString &fileName)
+{
+    file.setFileName(fileName);
+    if (QFileInfo(fileName).isDir())
+        throw EFOpenError(fileName, SystemErrorText(EISDIR));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(fileName, file.errorString());
+}
 
 QString NotRegularFileReason()
 {

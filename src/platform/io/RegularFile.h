@@ -20,12 +20,14 @@ struct FileIdentity
     static std::optional<FileIdentity> of(const QString &fileName);
 };
 
-// Opens a file for reading only when it is a regular file (or a symbolic link to one), and
-// never blocks on one that is not: a FIFO without a writer, a device, a socket or a directory
-// raises EFOpenError with the file's name, as a file that cannot be opened does, and the
-// system's reason ("Is a directory" for a directory) or "Not a regular file". An interactive
-// program must not hang on such a name, which a script may mean as its input.
+// Two ways to open a file for reading; both refuse a directory and a file that cannot be opened
+// with EFOpenError, the file's name and the system's reason where it gave one ("Is a
+// directory" for a directory).
 //
+// OpenRegularFile, where only a regular file will do and waiting must not happen (the window,
+// which must not hang; zmrpack's packages and build's patches, whose length counts): a regular
+// file (or a symbolic link to one) is opened, and a FIFO without a writer, a device or a socket
+// is refused at once with "Not a regular file".
 // Returns what it learnt of the opened file, so that the caller need not ask again.
 struct RegularFileStatus
 {
@@ -33,6 +35,11 @@ struct RegularFileStatus
     std::optional<FileIdentity> identity; // empty where the system cannot tell
 };
 RegularFileStatus OpenRegularFile(QFile &file, const QString &fileName);
+
+// OpenForReading, where the user may mean a pipe or a device as the input (a manifest, the
+// model's AddFromFile, which reads a stream to its end): whatever is not a directory is
+// opened, and a FIFO waits for its writer.
+void OpenForReading(QFile &file, const QString &fileName);
 
 // The reason given for a name that is no regular file where one is needed: "Not a regular
 // file".
