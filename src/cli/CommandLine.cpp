@@ -1,99 +1,32 @@
 #include "cli/CommandLine.h"
 
+#include "cli/BuildCommand.h"
+#include "cli/Console.h"
+#include "cli/ExtractCommand.h"
+#include "cli/ListCommand.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-
-#include <utility>
 
 namespace {
 
 const QString ProgramName = QStringLiteral("zmrpack");
-const QString BuildCommand = QStringLiteral("build");
-const QString ListCommand = QStringLiteral("list");
-const QString ExtractCommand = QStringLiteral("extract");
 
 const QCommandLineOption HelpOption({QStringLiteral("h"), QStringLiteral("help")},
                                     QStringLiteral("Display this help."));
 
-const char *const MainDescription =
+// zmrpack --help: the list of commands goes between these two parts.
+const char *const MainDescriptionStart =
     "Builds and checks picture packages (.zmr) of Korvel\u00AE ZMR Creator.\n"
     "\n"
-    "Commands:\n"
-    "  build    Build a package from picture-patch files (.wlt) or from a manifest.\n"
-    "  list     Check a package file and list its header and pictures, as text or JSON.\n"
-    "  extract  Write a package's pictures as patch files, with a manifest naming them.\n"
+    "Commands:\n";
+const char *const MainDescriptionEnd =
     "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
     "\n"
     "Exit status: 0 done; 1 failed, the reason on standard error (a file error names\n"
     "the file and ends with the system's reason, as in \"OUT.zmr: Stream write error:\n"
     "No space left on device\"); 2 wrong command line, the usage on standard error, or a\n"
     "malformed manifest.";
-
-const char *const BuildDescription =
-    "Builds a new package from the picture-patch files, in the order given, and writes it\n"
-    "to OUT.zmr. The same patch may be given more than once. Without patches the package\n"
-    "holds no pictures: a file of 32 bytes.\n"
-    "With --manifest, a JSON manifest (as extract writes and list --json prints) describes\n"
-    "the package instead:\n"
-    "  {\n"
-    "    \"author\": \"Korvel\u00AE ZMR File\",  at most 16 characters of code page 1251\n"
-    "    \"version\": \"1.0\",              MAJOR.MINOR, each part 0 to 255\n"
-    "    \"activity\": \"0000\",            the package's activity word\n"
-    "    \"pictures\": [                  in package order\n"
-    "      {\"patch\": \"0001-0005.wlt\",   relative to the manifest's folder, or absolute\n"
-    "       \"number\": \"0005\",           the picture's number; default: the patch's\n"
-    "       \"activity\": \"807F\"}         its activity word; default: 807F\n"
-    "    ]\n"
-    "  }\n"
-    "Every key but \"patch\" is optional; unset package properties keep the values of a new\n"
-    "package. Numbers and activity words are hexadecimal digits in a string, as list prints\n"
-    "them, or JSON integers; bits 8 to 14 of an activity word must be 0. \"pitData\",\n"
-    "\"offset\" and \"size\", as list --json prints them, are checked against the patches\n"
-    "when given. Other keys are refused. --author, --version and --activity override the\n"
-    "manifest's values. A malformed manifest is refused with the path of the key at fault,\n"
-    "such as pictures[3].activity, and exit status 2.\n"
-    "A patch that is no regular file (a FIFO, a device) is refused without being read, and\n"
-    "so is an OUT.zmr that is the manifest or a patch under another name.\n"
-    "Everything is checked before anything is written: when an option, the manifest, a\n"
-    "patch or the writing fails, OUT.zmr keeps its old content, or is not created. Exit\n"
-    "status 0 means that the package and its name in the folder are on the disk; should\n"
-    "only that last sync of the folder fail, OUT.zmr holds the new package, and the build\n"
-    "fails all the same.";
-
-const char *const ListDescription =
-    "Checks PACKAGE.zmr against the package file layout and lists it. First four lines:\n"
-    "  Version:  MAJOR.MINOR, decimal\n"
-    "  Activity: the package's activity word, four hexadecimal digits\n"
-    "  Author:   the author text (code page 1251, up to the first zero byte; control\n"
-    "            characters, 0x98 among them, shown as \\xHH of the stored byte)\n"
-    "  Count:    the number of pictures, decimal\n"
-    "then an empty line, a line of column titles and one line per picture, in package order:\n"
-    "  PicNo     the picture's number in the PIT, four hexadecimal digits\n"
-    "  PIT data  the PIT data word with its 16-bit halves exchanged, eight hexadecimal digits\n"
-    "  Size      the size of the picture's data in bytes, decimal, right-aligned\n"
-    "  Activity  the picture's activity word, four hexadecimal digits\n"
-    "Hexadecimal digits are upper case, without prefix. A file that breaks the layout is\n"
-    "refused with what is wrong and at which byte, and nothing is printed.\n"
-    "With --json, the package is printed as a manifest (see zmrpack build --help) naming\n"
-    "each picture's patch as extract would, with per picture also \"pitData\" (halves\n"
-    "exchanged, as above), \"offset\" and \"size\" (JSON integers), so that the output\n"
-    "builds the package again from the patches extract writes.";
-
-const char *const ExtractDescription =
-    "Checks PACKAGE.zmr as list does and writes each picture into DIR as a patch file\n"
-    "named after its place and number, such as 0001-080F.wlt: a 32-byte header holding\n"
-    "the picture number at bytes 16-17 and the PIT data at bytes 20-23, zeros elsewhere,\n"
-    "then the picture's data unchanged. Last, DIR/manifest.json names the patches with\n"
-    "each picture's number and activity (see zmrpack build --help), so that\n"
-    "  zmrpack build --manifest DIR/manifest.json -o OUT.zmr\n"
-    "gives back PACKAGE.zmr byte for byte. The place has four decimal digits, or as many\n"
-    "as the picture count has. DIR is created if missing.\n"
-    "Nothing is written for a package that breaks the layout or that a manifest cannot\n"
-    "describe exactly (a reserved word or activity bits 8 to 14 that are not 0, an author\n"
-    "block that is no text of code page 1251), nor when a file to be written exists\n"
-    "already, unless --force is given. Each file takes its name only while the name is\n"
-    "free: a name taken in DIR meanwhile fails the extract. A failed extract removes the\n"
-    "files it created and leaves no manifest.";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -102,16 +35,23 @@ QString helpText(const QCommandLineParser &parser, const QString &usage)
     return QStringLiteral("Usage: %1\n").arg(usage) + parser.helpText().section(u'\n', 1);
 }
 
+// A command that prints `text` on standard output: --help, --version.
+ZmrpackCommand printing(const QString &text)
+{
+    return [text] { WriteOut(text); };
+}
+
 class CommandParser
 {
 public:
-    CommandParser(const QString &usage, const char *description) : FUsage(usage)
+    CommandParser(const QString &usage, const QString &description) : FUsage(usage)
     {
-        FParser.setApplicationDescription(QString::fromUtf8(description));
+        FParser.setApplicationDescription(description);
         FParser.addOption(HelpOption);
     }
 
     QCommandLineParser &parser() { return FParser; }
+    const QCommandLineParser &parser() const { return FParser; }
     QString usage() const { return helpText(FParser, FUsage); }
 
     [[noreturn]] void fail(const QString &message) const { throw UsageError(message, usage()); }
@@ -155,41 +95,113 @@ private:
     QString FUsage;
 };
 
-Request parseBuild(const QStringList &arguments)
+const char *const BuildDescription =
+    "Builds a new package from the picture-patch files, in the order given, and writes it\n"
+    "to OUT.zmr. The same patch may be given more than once. Without patches the package\n"
+    "holds no pictures: a file of 32 bytes.\n"
+    "With --manifest, a JSON manifest (as extract writes and list --json prints) describes\n"
+    "the package instead:\n"
+    "  {\n"
+    "    \"author\": \"Korvel\u00AE ZMR File\",  at most 16 characters of code page 1251\n"
+    "    \"version\": \"1.0\",              MAJOR.MINOR, each part 0 to 255\n"
+    "    \"activity\": \"0000\",            the package's activity word\n"
+    "    \"pictures\": [                  in package order\n"
+    "      {\"patch\": \"0001-0005.wlt\",   relative to the manifest's folder, or absolute\n"
+    "       \"number\": \"0005\",           the picture's number; default: the patch's\n"
+    "       \"activity\": \"807F\"}         its activity word; default: 807F\n"
+    "    ]\n"
+    "  }\n"
+    "Every key but \"patch\" is optional; unset package properties keep the values of a new\n"
+    "package. Numbers and activity words are hexadecimal digits in a string, as list prints\n"
+    "them, or JSON integers; bits 8 to 14 of an activity word must be 0. \"pitData\",\n"
+    "\"offset\" and \"size\", as list --json prints them, are checked against the patches\n"
+    "when given. Other keys are refused. --author, --version and --activity override the\n"
+    "manifest's values. A malformed manifest is refused with the path of the key at fault,\n"
+    "such as pictures[3].activity, and exit status 2.\n"
+    "A patch that is no regular file (a FIFO, a device) is refused without being read, and\n"
+    "so is an OUT.zmr that is the manifest or a patch under another name.\n"
+    "Everything is checked before anything is written: when an option, the manifest, a\n"
+    "patch or the writing fails, OUT.zmr keeps its old content, or is not created. Exit\n"
+    "status 0 means that the package and its name in the folder are on the disk; should\n"
+    "only that last sync of the folder fail, OUT.zmr holds the new package, and the build\n"
+    "fails all the same.";
+
+// build's options, made once for its parser, which also shows them in its help.
+struct BuildOptions
 {
-    CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]\n"
-                                         "       zmrpack build -o OUT.zmr --manifest FILE "
-                                         "[options]"),
-                          BuildDescription);
-    const QCommandLineOption output(
+    QCommandLineOption output{
         {QStringLiteral("o"), QStringLiteral("output")},
         QStringLiteral("The package file to write (required). It is replaced only once the "
                        "whole package has been written."),
-        QStringLiteral("OUT.zmr"));
-    const QCommandLineOption author(
+        QStringLiteral("OUT.zmr")};
+    QCommandLineOption author{
         {QStringLiteral("a"), QStringLiteral("author")},
         QStringLiteral("The author text: at most 16 characters that code page 1251 holds "
                        "(Latin and Cyrillic letters, digits, \u00AB\u00AE\u00BB...; not the "
                        "controls U+0080 to U+009F, which it does not assign); an empty text "
                        "leaves the author block all zero. Default: \"Korvel\u00AE ZMR "
                        "File\"."),
-        QStringLiteral("TEXT"));
-    const QCommandLineOption version(
+        QStringLiteral("TEXT")};
+    QCommandLineOption version{
         QStringLiteral("version"),
         QStringLiteral("The package version, each part decimal, 0 to 255. Default: 1.0."),
-        QStringLiteral("MAJOR.MINOR"));
-    const QCommandLineOption activity(
+        QStringLiteral("MAJOR.MINOR")};
+    QCommandLineOption activity{
         QStringLiteral("activity"),
         QStringLiteral("The package's activity word: decimal, or hexadecimal after \"0x\" or "
                        "\"$\"; 16 bits, bit 15 the global switch, bits 0 to 7 the profiles 1 "
                        "to 8, bits 8 to 14 zero. Default: 0."),
-        QStringLiteral("N"));
-    const QCommandLineOption manifest(
+        QStringLiteral("N")};
+    QCommandLineOption manifest{
         QStringLiteral("manifest"),
         QStringLiteral("Build the package that the JSON manifest FILE describes, instead of "
                        "from patches given as arguments."),
-        QStringLiteral("FILE"));
-    command.parser().addOptions({output, manifest, author, version, activity});
+        QStringLiteral("FILE")};
+};
+
+// Where the pictures come from: the patches given as arguments, or the manifest.
+void takePictureSources(const CommandParser &command, const BuildOptions &options,
+                        BuildRequest &request)
+{
+    request.manifest = command.singleValue(options.manifest).value_or(QString());
+    const QStringList patches = command.parser().positionalArguments();
+    if (command.parser().isSet(options.manifest) && request.manifest.isEmpty())
+        command.fail(QStringLiteral("--manifest given an empty file name"));
+    if (!request.manifest.isEmpty() && !patches.isEmpty()) {
+        command.fail(QStringLiteral("patches given both as arguments and in the manifest "
+                                    "%1: give them one way")
+                         .arg(request.manifest));
+    }
+    for (const QString &patch : patches) {
+        PictureDescription picture;
+        picture.patch = patch;
+        request.package.pictures.push_back(picture);
+    }
+}
+
+// The package properties given as options.
+void takePackageProperties(const CommandParser &command, const BuildOptions &options,
+                           PackageDescription &package)
+{
+    if (const auto text = command.singleValue(options.version))
+        package.version =
+            command.checkedValue([](const QString &value) { return ParsePackageVersion(value); },
+                                 *text);
+    if (const auto text = command.singleValue(options.activity))
+        package.activity = command.checkedValue(ParseActivityWord, *text);
+    if (const auto text = command.singleValue(options.author))
+        package.author = EncodeAuthor(*text);
+}
+
+ZmrpackCommand parseBuild(const QStringList &arguments)
+{
+    CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]\n"
+                                         "       zmrpack build -o OUT.zmr --manifest FILE "
+                                         "[options]"),
+                          QString::fromUtf8(BuildDescription));
+    const BuildOptions options;
+    command.parser().addOptions(
+        {options.output, options.manifest, options.author, options.version, options.activity});
     command.parser().addPositionalArgument(QStringLiteral("patches"),
                                            QStringLiteral(
                                                "The picture-patch files, imported in this order."),
@@ -197,36 +209,15 @@ Request parseBuild(const QStringList &arguments)
 
     command.parse(arguments);
     if (command.helpRequested())
-        return InfoRequest{command.usage()};
+        return printing(command.usage());
 
     BuildRequest request;
-    request.output = command.singleValue(output).value_or(QString());
+    request.output = command.singleValue(options.output).value_or(QString());
     if (request.output.isEmpty())
         command.fail(QStringLiteral("no package file to write: give it with -o OUT.zmr"));
-    request.manifest = command.singleValue(manifest).value_or(QString());
-    const QStringList patches = command.parser().positionalArguments();
-    if (command.parser().isSet(manifest) && request.manifest.isEmpty())
-        command.fail(QStringLiteral("--manifest given an empty file name"));
-    if (!request.manifest.isEmpty() && !patches.isEmpty()) {
-        command.fail(QStringLiteral("patches given both as arguments and in the manifest "
-                                    "%1: give them one way")
-                         .arg(request.manifest));
-    }
-    PackageDescription &package = request.package;
-    for (const QString &patch : patches) {
-        PictureDescription picture;
-        picture.patch = patch;
-        package.pictures.push_back(picture);
-    }
-    if (const auto text = command.singleValue(version))
-        package.version =
-            command.checkedValue([](const QString &value) { return ParsePackageVersion(value); },
-                                 *text);
-    if (const auto text = command.singleValue(activity))
-        package.activity = command.checkedValue(ParseActivityWord, *text);
-    if (const auto text = command.singleValue(author))
-        package.author = EncodeAuthor(*text);
-    return request;
+    takePictureSources(command, options, request);
+    takePackageProperties(command, options, request.package);
+    return [request] { RunBuild(request); };
 }
 
 // The one package file a command works on.
@@ -240,9 +231,29 @@ QString singlePackage(CommandParser &command, const QString &what)
     return packages.constFirst();
 }
 
-Request parseList(const QStringList &arguments)
+const char *const ListDescription =
+    "Checks PACKAGE.zmr against the package file layout and lists it. First four lines:\n"
+    "  Version:  MAJOR.MINOR, decimal\n"
+    "  Activity: the package's activity word, four hexadecimal digits\n"
+    "  Author:   the author text (code page 1251, up to the first zero byte; control\n"
+    "            characters, 0x98 among them, shown as \\xHH of the stored byte)\n"
+    "  Count:    the number of pictures, decimal\n"
+    "then an empty line, a line of column titles and one line per picture, in package order:\n"
+    "  PicNo     the picture's number in the PIT, four hexadecimal digits\n"
+    "  PIT data  the PIT data word with its 16-bit halves exchanged, eight hexadecimal digits\n"
+    "  Size      the size of the picture's data in bytes, decimal, right-aligned\n"
+    "  Activity  the picture's activity word, four hexadecimal digits\n"
+    "Hexadecimal digits are upper case, without prefix. A file that breaks the layout is\n"
+    "refused with what is wrong and at which byte, and nothing is printed.\n"
+    "With --json, the package is printed as a manifest (see zmrpack build --help) naming\n"
+    "each picture's patch as extract would, with per picture also \"pitData\" (halves\n"
+    "exchanged, as above), \"offset\" and \"size\" (JSON integers), so that the output\n"
+    "builds the package again from the patches extract writes.";
+
+ZmrpackCommand parseList(const QStringList &arguments)
 {
-    CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"), ListDescription);
+    CommandParser command(QStringLiteral("zmrpack list [options] PACKAGE.zmr"),
+                          QString::fromUtf8(ListDescription));
     const QCommandLineOption json(
         QStringLiteral("json"),
         QStringLiteral("Print the package as a JSON manifest instead of the text listing."));
@@ -252,14 +263,32 @@ Request parseList(const QStringList &arguments)
                                            QStringLiteral("PACKAGE.zmr"));
     command.parse(arguments);
     if (command.helpRequested())
-        return InfoRequest{command.usage()};
-    return ListRequest{singlePackage(command, ListCommand), command.parser().isSet(json)};
+        return printing(command.usage());
+    const ListRequest request{singlePackage(command, QStringLiteral("list")),
+                              command.parser().isSet(json)};
+    return [request] { RunList(request); };
 }
 
-Request parseExtract(const QStringList &arguments)
+const char *const ExtractDescription =
+    "Checks PACKAGE.zmr as list does and writes each picture into DIR as a patch file\n"
+    "named after its place and number, such as 0001-080F.wlt: a 32-byte header holding\n"
+    "the picture number at bytes 16-17 and the PIT data at bytes 20-23, zeros elsewhere,\n"
+    "then the picture's data unchanged. Last, DIR/manifest.json names the patches with\n"
+    "each picture's number and activity (see zmrpack build --help), so that\n"
+    "  zmrpack build --manifest DIR/manifest.json -o OUT.zmr\n"
+    "gives back PACKAGE.zmr byte for byte. The place has four decimal digits, or as many\n"
+    "as the picture count has. DIR is created if missing.\n"
+    "Nothing is written for a package that breaks the layout or that a manifest cannot\n"
+    "describe exactly (a reserved word or activity bits 8 to 14 that are not 0, an author\n"
+    "block that is no text of code page 1251), nor when a file to be written exists\n"
+    "already, unless --force is given. Each file takes its name only while the name is\n"
+    "free: a name taken in DIR meanwhile fails the extract. A failed extract removes the\n"
+    "files it created and leaves no manifest.";
+
+ZmrpackCommand parseExtract(const QStringList &arguments)
 {
     CommandParser command(QStringLiteral("zmrpack extract -d DIR [options] PACKAGE.zmr"),
-                          ExtractDescription);
+                          QString::fromUtf8(ExtractDescription));
     const QCommandLineOption folder(
         {QStringLiteral("d"), QStringLiteral("directory")},
         QStringLiteral("The folder to write the patches and manifest.json into (required)."),
@@ -275,21 +304,49 @@ Request parseExtract(const QStringList &arguments)
                                            QStringLiteral("PACKAGE.zmr"));
     command.parse(arguments);
     if (command.helpRequested())
-        return InfoRequest{command.usage()};
+        return printing(command.usage());
 
     ExtractRequest request;
     request.folder = command.singleValue(folder).value_or(QString());
     if (request.folder.isEmpty())
         command.fail(QStringLiteral("no folder to write into: give it with -d DIR"));
-    request.package = singlePackage(command, ExtractCommand);
+    request.package = singlePackage(command, QStringLiteral("extract"));
     request.force = command.parser().isSet(force);
-    return request;
+    return [request] { RunExtract(request); };
+}
+
+// zmrpack's subcommands: each one's name, its line in zmrpack --help and the parser of its
+// arguments, which has its own help. A new subcommand is one row here.
+struct Subcommand
+{
+    const char *name;
+    const char *summary;
+    ZmrpackCommand (*parse)(const QStringList &arguments);
+};
+
+const Subcommand Subcommands[] = {
+    {"build", "Build a package from picture-patch files (.wlt) or from a manifest.", parseBuild},
+    {"list", "Check a package file and list its header and pictures, as text or JSON.", parseList},
+    {"extract", "Write a package's pictures as patch files, with a manifest naming them.",
+     parseExtract},
+};
+
+QString mainDescription()
+{
+    constexpr int NameWidth = 9;
+    QString text = QString::fromUtf8(MainDescriptionStart);
+    for (const Subcommand &subcommand : Subcommands) {
+        text += QStringLiteral("  ") + QString::fromLatin1(subcommand.name).leftJustified(NameWidth)
+                + QLatin1String(subcommand.summary) + QLatin1Char('\n');
+    }
+    return text + QString::fromUtf8(MainDescriptionEnd);
 }
 
 // A command line that does not start with a known command: --help, --version, or a mistake.
-Request parseMain(const QStringList &arguments)
+ZmrpackCommand parseMain(const QStringList &arguments)
 {
-    CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"), MainDescription);
+    CommandParser command(QStringLiteral("zmrpack COMMAND [options] [arguments]"),
+                          mainDescription());
     const auto failUnknownCommand = [&](const QString &name) {
         command.fail(QStringLiteral("unknown command \"%1\"").arg(name));
     };
@@ -301,9 +358,9 @@ Request parseMain(const QStringList &arguments)
     command.parser().addOption(versionOption);
     command.parse(arguments);
     if (command.helpRequested())
-        return InfoRequest{command.usage()};
+        return printing(command.usage());
     if (command.parser().isSet(versionOption))
-        return InfoRequest{ProgramName + QStringLiteral(" " ZMRPACK_VERSION "\n")};
+        return printing(ProgramName + QStringLiteral(" " ZMRPACK_VERSION "\n"));
     const QStringList rest = command.parser().positionalArguments();
     if (!rest.isEmpty())
         failUnknownCommand(rest.constFirst());
@@ -312,19 +369,13 @@ Request parseMain(const QStringList &arguments)
 
 } // namespace
 
-UsageError::UsageError(const QString &message, QString usage)
-    : Exception(message), FUsage(std::move(usage))
-{}
-
-Request ParseCommandLine(const QStringList &arguments)
+ZmrpackCommand ParseCommandLine(const QStringList &arguments)
 {
     const QStringList afterProgram = arguments.mid(1);
     const QString first = afterProgram.value(0);
-    if (first == BuildCommand)
-        return parseBuild(afterProgram.mid(1));
-    if (first == ListCommand)
-        return parseList(afterProgram.mid(1));
-    if (first == ExtractCommand)
-        return parseExtract(afterProgram.mid(1));
+    for (const Subcommand &subcommand : Subcommands) {
+        if (first == QLatin1String(subcommand.name))
+            return subcommand.parse(afterProgram.mid(1));
+    }
     return parseMain(afterProgram);
 }

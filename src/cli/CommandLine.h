@@ -3,11 +3,12 @@
 // zmrpack's command line: which command to run and its checked arguments.
 
 #include "cli/PackageDescription.h"
+#include "cli/WrongInput.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <variant>
+#include <functional>
 
 // `zmrpack build`: the package as the arguments describe it, or the manifest to read it from
 // and the properties given on the command line that override the manifest's.
@@ -33,26 +34,18 @@ struct ExtractRequest
     bool force = false;
 };
 
-// --help or --version: the text to print on standard output.
-struct InfoRequest
-{
-    QString text;
-};
-
-using Request = std::variant<BuildRequest, ListRequest, ExtractRequest, InfoRequest>;
-
 // A command line that cannot be understood; carries the usage of the command concerned.
-class UsageError : public Exception
+class UsageError : public WrongInput
 {
 public:
-    UsageError(const QString &message, QString usage);
-
-    const QString &Usage() const { return FUsage; }
-
-private:
-    QString FUsage;
+    using WrongInput::WrongInput;
 };
 
-// Parses the whole command line, program name first. Raises UsageError for a wrong command
-// line and a plain Exception for an author text that cannot be stored.
-Request ParseCommandLine(const QStringList &arguments);
+// What the command line asks for, ready to run: a subcommand with its checked arguments, or
+// printing the help or the version.
+using ZmrpackCommand = std::function<void()>;
+
+// Parses the whole command line, program name first, through the table of subcommands.
+// Raises UsageError for a wrong command line and a plain Exception for an author text that
+// cannot be stored.
+ZmrpackCommand ParseCommandLine(const QStringList &arguments);

@@ -6,6 +6,7 @@
 // schema is documented in zmrpack(1) and `zmrpack build --help`.
 
 #include "cli/PackageDescription.h"
+#include "cli/WrongInput.h"
 
 #include <QString>
 
@@ -28,10 +29,10 @@ inline const QString Size = QStringLiteral("size");
 // A manifest that is no JSON, breaks the schema or holds a value out of range, or that says
 // of a picture what its patch contradicts. The message names the manifest and the path of the
 // key at fault in the document, as in "pictures[3].activity".
-class BadManifest : public Exception
+class BadManifest : public WrongInput
 {
 public:
-    using Exception::Exception;
+    using WrongInput::WrongInput;
 };
 
 // Where a picture's key is in the manifest: "pictures[3].activity".

@@ -1,11 +1,8 @@
 #include "cli/Zmrpack.h"
 
-#include "cli/BuildCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "cli/ExtractCommand.h"
-#include "cli/ListCommand.h"
-#include "cli/Manifest.h"
+#include "cli/WrongInput.h"
 
 #include <QFile>
 
@@ -16,26 +13,6 @@ namespace {
 void reportError(const QString &message)
 {
     WriteError(QStringLiteral("zmrpack: %1\n").arg(MessageLines(message)));
-}
-
-template <class... Handlers>
-struct Overloaded : Handlers...
-{
-    using Handlers::operator()...;
-};
-// Clang 14 does not deduce an aggregate's template arguments from its initialiser by itself.
-template <class... Handlers>
-Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-void run(const Request &request)
-{
-    std::visit(Overloaded{
-                   [](const BuildRequest &build) { RunBuild(build); },
-                   [](const ListRequest &list) { RunList(list); },
-                   [](const ExtractRequest &extract) { RunExtract(extract); },
-                   [](const InfoRequest &info) { WriteOut(info.text); },
-               },
-               request);
 }
 
 // The arguments as text; one that would not come back to the same bytes as a file name is
@@ -62,15 +39,13 @@ QStringList decodeArguments(const QList<QByteArray> &arguments)
 int RunZmrpack(const QList<QByteArray> &arguments)
 {
     try {
-        run(ParseCommandLine(decodeArguments(arguments)));
+        const ZmrpackCommand command = ParseCommandLine(decodeArguments(arguments));
+        command();
         return ExitDone;
-    } catch (const UsageError &error) {
+    } catch (const WrongInput &error) {
         reportError(error.Message());
         if (!error.Usage().isEmpty())
             WriteError(QLatin1String("\n") + error.Usage());
-        return ExitWrongCommand;
-    } catch (const BadManifest &error) {
-        reportError(error.Message());
         return ExitWrongCommand;
     } catch (const Exception &error) {
         reportError(FailureText(error));

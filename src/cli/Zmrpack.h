@@ -7,7 +7,8 @@
 enum ExitStatus : int {
     ExitDone = 0,
     ExitFailed = 1,       // the reason on standard error
-    ExitWrongCommand = 2, // the reason and the usage on standard error; a malformed manifest
+    ExitWrongCommand = 2, // wrong input (WrongInput): the reason, and the usage if any, on
+                          // standard error
 };
 
 // Runs zmrpack with its command line as the system hands it over, program name first;
