@@ -1,7 +1,8 @@
 #pragma once
 
-// The package file's layout and its writer, shared by TGraphicPack::SaveToFile, which writes
-// the blocks it holds, and zmrpack's build, which copies them straight from the patch files.
+// The package file's writer, shared by TGraphicPack::SaveToFile, which writes the blocks it
+// holds, and zmrpack's build, which copies them straight from the patch files. Where each
+// record and block goes is PackageLayout.h's.
 
 #include "package/PackageRecords.h"
 
