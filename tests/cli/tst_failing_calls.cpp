@@ -7,6 +7,7 @@
 #include "support/PackageBytes.h"
 #include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
+#include "support/ZmrpackTest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -116,14 +117,11 @@ void holdWhile(QProcess &process, const QString &fifo, const std::function<void(
 
 } // namespace
 
-class TestFailingCalls : public QObject
+class TestFailingCalls : public ZmrpackTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void buildSurvivesEveryFailingCall_data();
     void buildSurvivesEveryFailingCall();
     void patchThatGetsShorterBeforeTheCopyFailsTheBuild();
@@ -139,33 +137,30 @@ private slots:
     void listSurvivesEveryFailingCall();
 
 private:
+    void prepare() override;
+    void tidyUp() override;
+    // Hides ZmrpackTest's: here zmrpack always runs with the failing-calls library.
     Run zmrpack(const QStringList &arguments, const QString &rules,
                 const std::function<void()> &whileHeld = {});
     void resetFolder(bool replace);
     QStringList leftovers() const;
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    QByteArray readFile(const QString &name) const;
-    void writeFile(const QString &name, const QByteArray &bytes);
+    QByteArray bytesOrNoFile(const QString &name) const;
     QString checkBuild(const Run &run, const QString &what, bool replace,
                        bool afterPublishing) const;
 
-    std::unique_ptr<QTemporaryDir> FDir;
     std::unique_ptr<QTemporaryDir> FTraceDir;
     QHash<QString, QStringList> FCleanTraces;
 };
 
-void TestFailingCalls::init()
+void TestFailingCalls::prepare()
 {
     ZMR_SKIP_UNDER_ADDRESS_SANITIZER(Sanitizers::PreloadReason);
-    FDir = std::make_unique<QTemporaryDir>();
     FTraceDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
     QVERIFY(FTraceDir->isValid());
 }
 
-void TestFailingCalls::cleanup()
+void TestFailingCalls::tidyUp()
 {
-    FDir.reset();
     FTraceDir.reset();
 }
 
@@ -203,15 +198,10 @@ Run TestFailingCalls::zmrpack(const QStringList &arguments, const QString &rules
 }
 
 // The file's bytes, or "<no file>" when there is none.
-QByteArray TestFailingCalls::readFile(const QString &name) const
+QByteArray TestFailingCalls::bytesOrNoFile(const QString &name) const
 {
     QFile file(path(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
-
-void TestFailingCalls::writeFile(const QString &name, const QByteArray &bytes)
-{
-    QVERIFY(PackageBytes::writeFile(path(name), bytes));
 }
 
 // The patches, and the old package when the build is to replace one; nothing else.
@@ -221,7 +211,7 @@ void TestFailingCalls::resetFolder(bool replace)
         QFile::remove(path(name));
     for (qsizetype i = 0; i < Pictures.size(); ++i) {
         const QByteArray patch = PackageBytes::patchBytes(Pictures[i]);
-        if (readFile(PatchNames[i]) != patch)
+        if (bytesOrNoFile(PatchNames[i]) != patch)
             writeFile(PatchNames[i], patch);
     }
     if (!replace)
@@ -250,7 +240,7 @@ QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool r
 {
     const QByteArray expected = builtPackage();
     const QByteArray before = replace ? OldPackage : QByteArray("<no file>");
-    const QByteArray target = readFile("out.zmr");
+    const QByteArray target = bytesOrNoFile("out.zmr");
     bool isErrorNumber = false;
     const int error = what.toInt(&isErrorNumber);
     const bool mustFinish = what == "short" || (isErrorNumber && error == EINTR);
@@ -261,7 +251,7 @@ QString TestFailingCalls::checkBuild(const Run &run, const QString &what, bool r
         if (target != (afterPublishing ? expected : before))
             return "killed, the package is neither the old nor the new one whole";
         for (const QString &name : leftovers()) {
-            if (readFile(name) != expected)
+            if (bytesOrNoFile(name) != expected)
                 return "killed, it left " + name + ", which is not the whole new package";
         }
         return {};
@@ -402,7 +392,7 @@ void TestFailingCalls::patchThatGetsShorterBeforeTheCopyFailsTheBuild()
     QVERIFY(run.exited);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QByteArray("zmrpack: long.wlt: Stream read error\n"));
-    QVERIFY(readFile("out.zmr") == OldPackage);
+    QVERIFY(bytesOrNoFile("out.zmr") == OldPackage);
     QCOMPARE(leftovers(), QStringList{"long.wlt"});
 }
 
@@ -435,7 +425,7 @@ void TestFailingCalls::savedPackageHasItsFolderSynced()
              "zmrpack: out.zmr: the new file is in place, but syncing its folder "
                  + QDir(FDir->path()).absolutePath()
                  + " to the disk failed: " + qt_error_string(EIO) + "\n");
-    QVERIFY(readFile("out.zmr") == builtPackage());
+    QVERIFY(bytesOrNoFile("out.zmr") == builtPackage());
 }
 
 // The patches' data is on the disk, with one sync for all of them, before any takes its name;
@@ -510,7 +500,7 @@ void TestFailingCalls::extractSurvivesEveryFailingCall()
     const QStringList arguments{"extract", "p.zmr", "-d", "out"};
     const Run clean = zmrpack(arguments, background);
     QCOMPARE(clean.exitCode, 0);
-    const QByteArray manifest = readFile("out/manifest.json");
+    const QByteArray manifest = bytesOrNoFile("out/manifest.json");
 
     int occurrences = 0;
     for (int n = 1; positionOf(clean.trace, call, n) >= 0; ++n, ++occurrences) {
@@ -521,10 +511,10 @@ void TestFailingCalls::extractSurvivesEveryFailingCall()
         const QString context = failureContext(rules, run);
         QVERIFY2(run.exited, qPrintable(context));
         if (run.exitCode == 0) {
-            QVERIFY2(run.err.isEmpty() && readFile("out/manifest.json") == manifest,
+            QVERIFY2(run.err.isEmpty() && bytesOrNoFile("out/manifest.json") == manifest,
                      qPrintable(context));
             for (int i = 0; i < 4; ++i) {
-                QVERIFY2(readFile("out/" + PackageBytes::patchName(i, 4, quint16(i)))
+                QVERIFY2(bytesOrNoFile("out/" + PackageBytes::patchName(i, 4, quint16(i)))
                              == PackageBytes::patchBytes(package.pictures[i]),
                          qPrintable(context));
             }
@@ -565,7 +555,8 @@ void TestFailingCalls::extractKilledLeavesNoHalfWrittenFile()
             QVERIFY2(index >= 0 && index < 6
                          && name == PackageBytes::patchName(index, 6, quint16(index)),
                      qPrintable(name + " left, " + rules));
-            QVERIFY2(readFile("out/" + name) == PackageBytes::patchBytes(package.pictures[index]),
+            QVERIFY2(bytesOrNoFile("out/" + name)
+                         == PackageBytes::patchBytes(package.pictures[index]),
                      qPrintable(name + " is not whole, " + rules));
         }
         if (left.contains("manifest.json")) {
@@ -573,7 +564,7 @@ void TestFailingCalls::extractKilledLeavesNoHalfWrittenFile()
             const Run rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"},
                                         {});
             QCOMPARE(rebuilt.exitCode, 0);
-            QVERIFY(readFile("q.zmr") == packageBytes);
+            QVERIFY(bytesOrNoFile("q.zmr") == packageBytes);
         }
     }
 }
@@ -650,7 +641,7 @@ void TestFailingCalls::extractTakesOnlyNamesStillFree()
         zmrpack(arguments, "syncfs 1 hold" + (background.isEmpty() ? "" : "," + background), plant);
     QVERIFY(run.exited);
 
-    QCOMPARE(readFile("outside.txt"), QByteArray("mine"));
+    QCOMPARE(bytesOrNoFile("outside.txt"), QByteArray("mine"));
     QCOMPARE(QDir(FDir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({"out", "outside.txt", "p.zmr"}));
     if (message.isEmpty()) {
@@ -661,7 +652,7 @@ void TestFailingCalls::extractTakesOnlyNamesStillFree()
         const Run rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"},
                                     {});
         QCOMPARE(rebuilt.exitCode, 0);
-        QVERIFY(readFile("q.zmr") == packageBytes);
+        QVERIFY(bytesOrNoFile("q.zmr") == packageBytes);
         return;
     }
     QCOMPARE(QString::fromUtf8(run.err), "zmrpack: " + message.arg(name));
@@ -671,7 +662,7 @@ void TestFailingCalls::extractTakesOnlyNamesStillFree()
                                       | QDir::NoDotAndDotDot);
     QCOMPARE(left, QStringList({name, "notes.txt"}));
     if (planted == "file")
-        QCOMPARE(readFile("out/" + name), QByteArray("planted"));
+        QCOMPARE(bytesOrNoFile("out/" + name), QByteArray("planted"));
 }
 
 // clang-format off

@@ -4,6 +4,7 @@
 #include "support/PackageBytes.h"
 #include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
+#include "support/ZmrpackTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,14 +120,11 @@ QString shellBytes(const QByteArray &bytes)
 
 } // namespace
 
-class TestZmrpack : public QObject
+class TestZmrpack : public ZmrpackTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void buildWritesTheWorkedExample();
     void buildWithoutPatchesWritesAnEmptyPackage();
     void buildSetsHeaderAndAuthor_data();
@@ -171,31 +169,9 @@ private slots:
     void helpAndVersion();
 
 private:
-    Run zmrpack(const QStringList &arguments, const ChildSetup &setup = {});
     Run zmrpackRawArguments(const QList<QByteArray> &arguments);
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    void writeFile(const QString &name, const QByteArray &bytes);
-    QByteArray readFile(const QString &name);
     void writePatchFixtures();
-
-    std::unique_ptr<QTemporaryDir> FDir;
 };
-
-void TestZmrpack::init()
-{
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-}
-
-void TestZmrpack::cleanup()
-{
-    FDir.reset();
-}
-
-Run TestZmrpack::zmrpack(const QStringList &arguments, const ChildSetup &setup)
-{
-    return ZmrpackProcess::run(FDir->path(), arguments, setup);
-}
 
 // zmrpack with arguments of any bytes, handed over through the shell.
 Run TestZmrpack::zmrpackRawArguments(const QList<QByteArray> &arguments)
@@ -207,16 +183,6 @@ Run TestZmrpack::zmrpackRawArguments(const QList<QByteArray> &arguments)
     process.setWorkingDirectory(FDir->path());
     process.start(QStringLiteral("/bin/sh"), {"-c", command, QStringLiteral(ZMRPACK_PATH)});
     return ZmrpackProcess::finish(process);
-}
-
-void TestZmrpack::writeFile(const QString &name, const QByteArray &bytes)
-{
-    QVERIFY(PackageBytes::writeFile(path(name), bytes));
-}
-
-QByteArray TestZmrpack::readFile(const QString &name)
-{
-    return PackageBytes::readFile(path(name));
 }
 
 void TestZmrpack::writePatchFixtures()

@@ -8,6 +8,7 @@
 #include "support/PackageBytes.h"
 #include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
+#include "support/ZmrpackTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,14 +68,11 @@ bool isInMemory(const QString &folder)
 
 } // namespace
 
-class TestZmrpackExtract : public QObject
+class TestZmrpackExtract : public ZmrpackTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void roundTripGivesTheSamePackage_data();
     void roundTripGivesTheSamePackage();
     void packageSavedByTheProgramRoundTrips_data();
@@ -97,29 +95,11 @@ private slots:
     void wrongCommandLine();
 
 private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    ZmrpackProcess::Run zmrpack(const QStringList &arguments,
-                                const ZmrpackProcess::ChildSetup &setup = {}) const
-    {
-        return ZmrpackProcess::run(FDir->path(), arguments, setup);
-    }
+    std::unique_ptr<QTemporaryDir> makeFolder() const override { return memoryFolder(); }
     void checkRoundTrip(const QByteArray &package);
     void checkPatches(const QByteArray &package, const QString &folder);
     void checkManifest(const QByteArray &package, const QString &manifest, bool withLayout);
-
-    std::unique_ptr<QTemporaryDir> FDir;
 };
-
-void TestZmrpackExtract::init()
-{
-    FDir = memoryFolder();
-    QVERIFY(FDir->isValid());
-}
-
-void TestZmrpackExtract::cleanup()
-{
-    FDir.reset();
-}
 
 // Each patch in the folder is the 32-byte header with the number and the PIT data, zeros
 // elsewhere, and the picture's data; nothing else is there but the manifest.
@@ -133,8 +113,8 @@ void TestZmrpackExtract::checkPatches(const QByteArray &package, const QString &
     QCOMPARE(folderEntries(path(folder)), expected);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
-        const QByteArray patch = readFile(
-            path(folder + "/" + patchName(i, entries.size(), entry.number)));
+        const QByteArray patch = readFile(folder + "/"
+                                          + patchName(i, entries.size(), entry.number));
         const QByteArray data = package.mid(entry.offset, entry.size);
         if (patch != patchBytes(entry.number, entry.pitData, data))
             QFAIL(qPrintable(QStringLiteral("patch of picture %1 differs").arg(i)));
@@ -147,7 +127,7 @@ void TestZmrpackExtract::checkManifest(const QByteArray &package, const QString 
                                        bool withLayout)
 {
     QJsonParseError error{};
-    const QJsonObject root = QJsonDocument::fromJson(readFile(path(manifest)), &error).object();
+    const QJsonObject root = QJsonDocument::fromJson(readFile(manifest), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(root.keys(), QStringList({"activity", "author", "pictures", "version"}));
     QCOMPARE(root["author"].toString(), authorOf(package));
@@ -174,7 +154,7 @@ void TestZmrpackExtract::checkManifest(const QByteArray &package, const QString 
 // extract, build from its manifest; list --json into the extracted folder, build from that.
 void TestZmrpackExtract::checkRoundTrip(const QByteArray &package)
 {
-    QVERIFY(writeFile(path("p.zmr"), package));
+    writeFile("p.zmr", package);
 
     auto run = zmrpack({"extract", "p.zmr", "-d", "out"});
     QVERIFY(run.finished);
@@ -192,7 +172,7 @@ void TestZmrpackExtract::checkRoundTrip(const QByteArray &package)
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(readFile(path("again.zmr")) == package, "the rebuilt package differs");
+    QVERIFY2(readFile("again.zmr") == package, "the rebuilt package differs");
 
     ZmrpackProcess::ChildSetup toFile;
     toFile.outputFile = path("out/listed.json");
@@ -206,7 +186,7 @@ void TestZmrpackExtract::checkRoundTrip(const QByteArray &package)
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(readFile(path("listed.zmr")) == package, "the package built from list differs");
+    QVERIFY2(readFile("listed.zmr") == package, "the package built from list differs");
 }
 
 void TestZmrpackExtract::roundTripGivesTheSamePackage_data()
@@ -274,9 +254,9 @@ void TestZmrpackExtract::packageSavedByTheProgramRoundTrips_data()
 void TestZmrpackExtract::packageSavedByTheProgramRoundTrips()
 {
     QFETCH(QString, recipe);
-    QVERIFY(writeFile(path("a.wlt"), patchBytes(5, 0x00020001, patternData(300, 3), '\xEE')));
-    QVERIFY(writeFile(path("b.wlt"), patchBytes(12, 3, patternData(77, 4))));
-    QVERIFY(writeFile(path("header-only.wlt"), patchBytes(0xFFFF, 0x12345678, {})));
+    writeFile("a.wlt", patchBytes(5, 0x00020001, patternData(300, 3), '\xEE'));
+    writeFile("b.wlt", patchBytes(12, 3, patternData(77, 4)));
+    writeFile("header-only.wlt", patchBytes(0xFFFF, 0x12345678, {}));
 
     TGraphicPack pack;
     if (recipe != "new") {
@@ -300,7 +280,7 @@ void TestZmrpackExtract::packageSavedByTheProgramRoundTrips()
         pack.SetItem(2, entry);
     }
     QVERIFY(pack.SaveToFile(path("saved.zmr")));
-    const QByteArray saved = readFile(path("saved.zmr"));
+    const QByteArray saved = readFile("saved.zmr");
     QCOMPARE(entriesOf(saved).size(), qsizetype(pack.Header.Count));
 
     checkRoundTrip(saved);
@@ -308,7 +288,7 @@ void TestZmrpackExtract::packageSavedByTheProgramRoundTrips()
 
 void TestZmrpackExtract::extractWritesPatchesAndManifest()
 {
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    writeFile("p.zmr", WorkedExample);
     const auto run = zmrpack({"extract", "-d", "new/deeper/out", "p.zmr"});
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
@@ -316,17 +296,17 @@ void TestZmrpackExtract::extractWritesPatchesAndManifest()
 
     QCOMPARE(folderEntries(path("new/deeper/out")),
              QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}));
-    QCOMPARE(readFile(path("new/deeper/out/0001-0005.wlt")).toHex(),
+    QCOMPARE(readFile("new/deeper/out/0001-0005.wlt").toHex(),
              (QByteArray::fromHex("00000000000000000000000000000000"
                                   "0500000001000200"
                                   "0000000000000000")
               + PictureA.data)
                  .toHex());
-    QCOMPARE(readFile(path("new/deeper/out/0002-000C.wlt")).left(32).toHex(),
+    QCOMPARE(readFile("new/deeper/out/0002-000C.wlt").left(32).toHex(),
              QByteArray("000000000000000000000000000000000c00000003000000"
                         "0000000000000000"));
     const QJsonDocument manifest = QJsonDocument::fromJson(
-        readFile(path("new/deeper/out/manifest.json")));
+        readFile("new/deeper/out/manifest.json"));
     QCOMPARE(manifest.object(),
              QJsonObject({{"author", "Korvel\u00AE ZMR File"},
                           {"version", "1.0"},
@@ -357,11 +337,11 @@ void TestZmrpackExtract::filesInTheFolderAreKeptWithoutForce()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    writeFile("p.zmr", WorkedExample);
     QVERIFY(QDir(FDir->path()).mkdir("out"));
-    QVERIFY(writeFile(path("out/notes.txt"), "mine"));
+    writeFile("out/notes.txt", "mine");
     if (kind == "file")
-        QVERIFY(writeFile(path("out/" + name), "old"));
+        writeFile("out/" + name, "old");
     else if (kind == "folder")
         QVERIFY(QDir(path("out")).mkdir(name));
     else
@@ -374,19 +354,19 @@ void TestZmrpackExtract::filesInTheFolderAreKeptWithoutForce()
     QCOMPARE(QString::fromUtf8(run.err),
              "zmrpack: out/" + name + " exists; give --force to replace the files in out\n");
     QCOMPARE(folderEntries(path("out")), before);
-    QCOMPARE(readFile(path("out/notes.txt")), QByteArray("mine"));
+    QCOMPARE(readFile("out/notes.txt"), QByteArray("mine"));
     if (kind == "file")
-        QCOMPARE(readFile(path("out/" + name)), QByteArray("old"));
+        QCOMPARE(readFile("out/" + name), QByteArray("old"));
     QVERIFY(!QFile::exists(path("elsewhere.wlt")));
 }
 
 // Old patches and the old manifest are replaced, other files stay, no temporary file is left.
 void TestZmrpackExtract::forceReplacesEachFile()
 {
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    writeFile("p.zmr", WorkedExample);
     QVERIFY(QDir(FDir->path()).mkdir("out"));
     for (const char *name : {"0001-0005.wlt", "0002-000C.wlt", "manifest.json", "notes.txt"})
-        QVERIFY(writeFile(path("out/") + name, "old"));
+        writeFile(QStringLiteral("out/") + name, "old");
 
     const auto run = zmrpack({"extract", "--force", "p.zmr", "-d", "out"});
     QVERIFY(run.finished);
@@ -394,11 +374,11 @@ void TestZmrpackExtract::forceReplacesEachFile()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(folderEntries(path("out")),
              QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json", "notes.txt"}));
-    QCOMPARE(readFile(path("out/notes.txt")), QByteArray("old"));
-    QCOMPARE(readFile(path("out/0002-000C.wlt")), patchBytes(PictureB));
+    QCOMPARE(readFile("out/notes.txt"), QByteArray("old"));
+    QCOMPARE(readFile("out/0002-000C.wlt"), patchBytes(PictureB));
     const auto rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"});
     QCOMPARE(rebuilt.exitCode, 0);
-    QVERIFY(readFile(path("q.zmr")) == WorkedExample);
+    QVERIFY(readFile("q.zmr") == WorkedExample);
 }
 
 // clang-format off
@@ -429,11 +409,11 @@ void TestZmrpackExtract::forceReplacesLinksAsNames()
     QFETCH(QString, name);
     QFETCH(QString, kind);
     QFETCH(QString, target);
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
-    QVERIFY(writeFile(path("outside.txt"), "mine"));
+    writeFile("p.zmr", WorkedExample);
+    writeFile("outside.txt", "mine");
     QVERIFY(QDir(FDir->path()).mkdir("out"));
     for (const char *other : {"0001-0005.wlt", "0002-000C.wlt", "manifest.json"})
-        QVERIFY(writeFile(path("out/") + other, "old"));
+        writeFile(QStringLiteral("out/") + other, "old");
     QVERIFY(QFile::remove(path("out/" + name)));
     const QByteArray targetPath = QFile::encodeName(path("out/" + target));
     const QByteArray linkPath = QFile::encodeName(path("out/" + name));
@@ -446,16 +426,16 @@ void TestZmrpackExtract::forceReplacesLinksAsNames()
     QVERIFY(run.finished);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(readFile(path("outside.txt")), QByteArray("mine"));
-    QVERIFY(readFile(path("p.zmr")) == WorkedExample);
+    QCOMPARE(readFile("outside.txt"), QByteArray("mine"));
+    QVERIFY(readFile("p.zmr") == WorkedExample);
     for (const char *written : {"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}) {
         const struct stat status = FileNodes::statOf(path("out/") + written);
         QVERIFY2(S_ISREG(status.st_mode) && status.st_nlink == 1, written);
     }
-    QCOMPARE(readFile(path("out/0001-0005.wlt")), patchBytes(PictureA));
+    QCOMPARE(readFile("out/0001-0005.wlt"), patchBytes(PictureA));
     const auto rebuilt = zmrpack({"build", "--manifest", "out/manifest.json", "-o", "q.zmr"});
     QCOMPARE(rebuilt.exitCode, 0);
-    QVERIFY(readFile(path("q.zmr")) == WorkedExample);
+    QVERIFY(readFile("q.zmr") == WorkedExample);
 #else
     QSKIP("symbolic and hard links of Unix");
 #endif
@@ -481,7 +461,7 @@ void TestZmrpackExtract::forceRefusesWhatIsNoRegularFile()
 #ifdef Q_OS_UNIX
     QFETCH(QString, kind);
     QFETCH(QString, reason);
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    writeFile("p.zmr", WorkedExample);
     QVERIFY(QDir(FDir->path()).mkdir("out"));
     const QString node = path("out/0002-000C.wlt");
     if (kind == "folder") {
@@ -493,16 +473,16 @@ void TestZmrpackExtract::forceRefusesWhatIsNoRegularFile()
         if (const QString failure = FileNodes::makeNode(nodeKind, node); !failure.isEmpty())
             QSKIP(qPrintable(failure));
     }
-    QVERIFY(writeFile(path("out/manifest.json"), "old"));
-    QVERIFY(writeFile(path("out/0001-0005.wlt"), "old"));
+    writeFile("out/manifest.json", "old");
+    writeFile("out/0001-0005.wlt", "old");
 
     const auto run = zmrpack({"extract", "-f", "p.zmr", "-d", "out"});
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(QString::fromUtf8(run.err),
              "zmrpack: Cannot create file out/0002-000C.wlt: " + reason + "\n");
-    QCOMPARE(readFile(path("out/manifest.json")), QByteArray("old"));
-    QCOMPARE(readFile(path("out/0001-0005.wlt")), QByteArray("old"));
+    QCOMPARE(readFile("out/manifest.json"), QByteArray("old"));
+    QCOMPARE(readFile("out/0001-0005.wlt"), QByteArray("old"));
     QCOMPARE(folderEntries(path("out")),
              QStringList({"0001-0005.wlt", "0002-000C.wlt", "manifest.json"}));
 #else
@@ -550,7 +530,7 @@ void TestZmrpackExtract::packageIsRefusedBeforeAnythingIsWritten()
 {
     QFETCH(QByteArray, package);
     QFETCH(QString, message);
-    QVERIFY(writeFile(path("p.zmr"), package));
+    writeFile("p.zmr", package);
 
     const auto run = zmrpack({"extract", "p.zmr", "-d", "out"});
     QVERIFY(run.finished);
@@ -586,10 +566,10 @@ void TestZmrpackExtract::fullDiskLeavesNoManifest()
     QFETCH(QByteArray, package);
     QFETCH(bool, folderExists);
     QFETCH(QString, failingFile);
-    QVERIFY(writeFile(path("p.zmr"), package));
+    writeFile("p.zmr", package);
     if (folderExists) {
         QVERIFY(QDir(FDir->path()).mkdir("out"));
-        QVERIFY(writeFile(path("out/notes.txt"), "mine"));
+        writeFile("out/notes.txt", "mine");
     }
 
     ZmrpackProcess::ChildSetup setup;
@@ -620,7 +600,7 @@ void TestZmrpackExtract::extractCopiesInBoundedMemory()
     for (quint16 i = 0; i < 4; ++i)
         package.pictures.append({i, 0x807F, i, patternData(128 * MiB, i)});
     const QByteArray bytes = packageBytes(package);
-    QVERIFY(writeFile(path("big.zmr"), bytes));
+    writeFile("big.zmr", bytes);
 
     ZmrpackProcess::ChildSetup setup;
     setup.addressSpaceCap = 192 * MiB;
@@ -629,7 +609,7 @@ void TestZmrpackExtract::extractCopiesInBoundedMemory()
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.exitCode, 0);
     for (quint16 i = 0; i < 4; ++i) {
-        QVERIFY2(readFile(path("out/" + patchName(i, 4, i))) == patchBytes(package.pictures[i]),
+        QVERIFY2(readFile("out/" + patchName(i, 4, i)) == patchBytes(package.pictures[i]),
                  qPrintable(patchName(i, 4, i)));
     }
 }
@@ -662,7 +642,7 @@ void TestZmrpackExtract::wrongCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QVERIFY(writeFile(path("p.zmr"), WorkedExample));
+    writeFile("p.zmr", WorkedExample);
 
     const auto run = zmrpack(arguments);
     QVERIFY(run.finished);

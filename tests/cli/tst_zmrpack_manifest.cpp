@@ -5,6 +5,7 @@
 #include "support/PackageBytes.h"
 #include "support/Sanitizers.h"
 #include "support/ZmrpackProcess.h"
+#include "support/ZmrpackTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,14 +40,11 @@ QStringList folderEntries(const QString &folder)
 
 } // namespace
 
-class TestZmrpackManifest : public QObject
+class TestZmrpackManifest : public ZmrpackTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void manifestBuildsTheDescribedPackage_data();
     void manifestBuildsTheDescribedPackage();
     void malformedManifestIsRefusedByItsKey_data();
@@ -62,48 +60,17 @@ private slots:
     void listJsonMemoryDoesNotGrowWithTheTable();
 
 private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    void writeFile(const QString &name, const QByteArray &bytes);
-    QByteArray readFile(const QString &name) const;
-    ZmrpackProcess::Run zmrpack(const QStringList &arguments,
-                                const ZmrpackProcess::ChildSetup &setup = {}) const
-    {
-        return ZmrpackProcess::run(FDir->path(), arguments, setup);
-    }
-
-    std::unique_ptr<QTemporaryDir> FDir;
+    void prepare() override;
 };
 
-void TestZmrpackManifest::init()
+void TestZmrpackManifest::prepare()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
     QVERIFY(QDir(FDir->path()).mkdir("sub"));
     writeFile("a.wlt", patchBytes(PictureA));
     writeFile("b.wlt", patchBytes(PictureB));
     writeFile("sub/c d ж.wlt", patchBytes(0x1234, 0xCAFEF00D, "ccc", '\xEE'));
     writeFile("empty.wlt", patchBytes(7, 8, {}));
     writeFile("short.wlt", QByteArray(31, 's'));
-}
-
-void TestZmrpackManifest::cleanup()
-{
-    FDir.reset();
-}
-
-void TestZmrpackManifest::writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(path(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray TestZmrpackManifest::readFile(const QString &name) const
-{
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return "<no such file>";
-    return file.readAll();
 }
 
 // clang-format off
