@@ -520,4 +520,4 @@ void TestPatchImport::outOfMemoryLeavesThePackageUnchanged()
 }
 
 QTEST_GUILESS_MAIN(TestPatchImport)
-#include "tst_zmr_import.moc"
+#include "tst_patch_file.moc"

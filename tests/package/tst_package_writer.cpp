@@ -651,4 +651,4 @@ void TestPackageWriter::progressIsReportedAndCancelLeavesTheTarget()
 }
 
 QTEST_GUILESS_MAIN(TestPackageWriter)
-#include "tst_zmr_writer.moc"
+#include "tst_package_writer.moc"
