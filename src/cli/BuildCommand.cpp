@@ -1,6 +1,6 @@
 #include "cli/BuildCommand.h"
 
-#include "cli/Console.h"
+#include "cli/Failure.h"
 #include "cli/Manifest.h"
 #include "package/FieldText.h"
 #include "package/PackageLayout.h"
@@ -19,62 +19,20 @@
 
 namespace {
 
-// An error whose message names its file already.
-class FileNamedError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// Runs a step on one file and names that file in the errors that do not name it already.
-// A write error while a patch is copied belongs to the package, not to the patch: the step
-// on the package names it.
+// Runs a step on the patch of picture `index`: a failure that names no file is the patch's.
+// A failure of the patch comes after the manifest and the key that named it, as in
+// "m.json: pictures[3].patch: Cannot open file a.wlt"; a patch given as an argument is named by
+// its file alone. A failure of another file (writing the package, while a patch is copied
+// into it) goes up as it is.
 template <typename Step>
-void onFile(const QString &fileName, Step step, bool writeErrorsAreMine = true)
+void onPatch(const PackageDescription &package, std::size_t index, Step step)
 {
-    try {
-        step();
-    } catch (const EFOpenError &) {
-        throw;
-    } catch (const EFCreateError &) {
-        throw;
-    } catch (const FileNamedError &) {
-        throw;
-    } catch (const EWriteError &error) {
-        if (!writeErrorsAreMine || !error.FileName().isEmpty())
-            throw;
-        throw EWriteError(fileName, error.Reason());
-    } catch (const EReadError &error) {
-        if (!error.FileName().isEmpty())
-            throw;
-        throw EReadError(fileName, error.Reason());
-    } catch (const EStreamError &) {
-        throw; // the other file errors (a folder's failed sync) name their files
-    } catch (const Exception &error) {
-        throw FileNamedError(QStringLiteral("%1: %2").arg(fileName, error.Message()));
-    }
-}
-
-// Runs a step on picture `index` of a manifest and puts the key that names its patch before
-// the step's errors, as in "m.json: pictures[3].patch: Cannot open file a.wlt". Pictures
-// given on the command line are named by their files alone. A write error belongs to the
-// package being written, which names it.
-template <typename Step>
-void onPicture(const PackageDescription &package, std::size_t index, Step step)
-{
-    if (package.manifest.isEmpty()) {
-        step();
-        return;
-    }
-    try {
-        step();
-    } catch (const EWriteError &) {
-        throw;
-    } catch (const Exception &error) {
-        throw FileNamedError(QStringLiteral("%1: %2: %3")
-                                 .arg(package.manifest, PictureKeyPath(index, ManifestKey::Patch),
-                                      FailureText(error)));
-    }
+    const QString &patch = package.pictures[index].patch;
+    WithContext(step, [&](Failure &failure) {
+        failure.inFile(patch);
+        if (failure.file() == patch && !package.manifest.isEmpty())
+            failure.within(PictureKeyPath(index, ManifestKey::Patch)).within(package.manifest);
+    });
 }
 
 // An input that is the package file itself, through whatever name, would be replaced by what
@@ -83,7 +41,8 @@ void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inp
                     const QString &output, const std::optional<FileIdentity> &outputIdentity)
 {
     if (inputIdentity && outputIdentity && *inputIdentity == *outputIdentity)
-        throw FileNamedError(QStringLiteral("'%1' and '%2' are the same file").arg(input, output));
+        throw Failure::failed(QStringLiteral("'%1' and '%2' are the same file").arg(input, output))
+            .naming(input);
 }
 
 // The patches, checked first and copied later, each opened without waiting on a name that is
@@ -127,26 +86,19 @@ private:
     std::vector<std::unique_ptr<QFile>> FFiles;
 };
 
-[[noreturn]] void failListed(const PackageDescription &package, std::size_t index,
-                             const QString &key, const QString &fault)
-{
-    throw BadManifest(
-        QStringLiteral("%1: %2: %3").arg(package.manifest, PictureKeyPath(index, key), fault));
-}
-
 // Picture `index` as described: the entry its patch makes, with the number and activity the
 // description gives; what a listing states of the patch is checked against it.
 void describeEntry(const PackageDescription &package, std::size_t index, TPictureEntry &entry)
 {
     const PictureDescription &picture = package.pictures[index];
     if (picture.pitData && *picture.pitData != entry.PitData) {
-        failListed(package, index, ManifestKey::PitData,
+        FailListedPicture(package, index, ManifestKey::PitData,
                    QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
                        .arg(PitDataText(*picture.pitData), picture.patch,
                             PitDataText(entry.PitData)));
     }
     if (picture.size && *picture.size != entry.Size) {
-        failListed(package, index, ManifestKey::Size,
+        FailListedPicture(package, index, ManifestKey::Size,
                    QStringLiteral("%1, but the patch %2 holds %3 bytes of picture data")
                        .arg(*picture.size)
                        .arg(picture.patch)
@@ -165,7 +117,7 @@ void checkListedOffsets(const PackageDescription &package,
         const qint64 offset = blocks.place(entries[i].Size);
         const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
         if (listed && *listed != offset) {
-            failListed(package, i, ManifestKey::Offset,
+            FailListedPicture(package, i, ManifestKey::Offset,
                        QStringLiteral("%1, but the picture's data starts at byte %2 of the "
                                       "package")
                            .arg(*listed)
@@ -215,21 +167,17 @@ void RunBuild(const BuildRequest &request)
     PatchFiles patches(request.output, package.pictures.size());
     std::vector<TPictureEntry> entries(package.pictures.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const QString &patch = package.pictures[i].patch;
-        onPicture(package, i,
-                  [&] { onFile(patch, [&] { entries[i] = patches.check(i, patch); }); });
+        onPatch(package, i, [&] { entries[i] = patches.check(i, package.pictures[i].patch); });
         describeEntry(package, i, entries[i]);
     }
-    onFile(request.output, [&] { PackageFileLength(entries); });
+    OnFile(request.output, [&] { PackageFileLength(entries); });
     checkListedOffsets(package, entries);
 
     const auto writeBlock = [&](std::size_t index, PackageOutput &output) {
-        const QString &patch = package.pictures[index].patch;
-        onPicture(package, index, [&] {
-            onFile(
-                patch, [&] { patches.copy(index, patch, entries[index].Size, output); }, false);
+        onPatch(package, index, [&] {
+            patches.copy(index, package.pictures[index].patch, entries[index].Size, output);
         });
     };
-    onFile(request.output,
+    OnFile(request.output,
            [&] { WritePackage(request.output, header, entries, author, writeBlock, {}); });
 }

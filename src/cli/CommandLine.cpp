@@ -7,6 +7,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
 
 namespace {
 
@@ -23,10 +24,20 @@ const char *const MainDescriptionStart =
 const char *const MainDescriptionEnd =
     "Run \"zmrpack COMMAND --help\" for the options and arguments of a command.\n"
     "\n"
-    "Exit status: 0 done; 1 failed, the reason on standard error (a file error names\n"
-    "the file and ends with the system's reason, as in \"OUT.zmr: Stream write error:\n"
-    "No space left on device\"); 2 wrong command line, the usage on standard error, or a\n"
-    "malformed manifest.";
+    "Exit status, the same for a fault whichever way it came (an option, a manifest, an\n"
+    "argument); the reason on standard error:\n"
+    "  0  done\n"
+    "  1  a file or the system failed: a patch, manifest or package missing, unreadable,\n"
+    "     no regular file, too short or breaking the package layout; OUT.zmr one of the\n"
+    "     inputs; a package a manifest cannot describe; a file that extract would\n"
+    "     overwrite without --force; a file, folder or standard output that cannot be\n"
+    "     written. A file error names the file and ends with the system's reason, as in\n"
+    "     \"OUT.zmr: Stream write error: No space left on device\".\n"
+    "  2  the input was wrong: an unknown command or option, a missing or repeated\n"
+    "     option (with the usage); an argument that is not UTF-8; an author, version or\n"
+    "     activity that is malformed or does not fit, given by --author, --version or\n"
+    "     --activity (with the usage) or in a manifest; a manifest that is no JSON,\n"
+    "     breaks the schema or that its patches contradict (naming the key at fault).";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -54,7 +65,10 @@ public:
     const QCommandLineParser &parser() const { return FParser; }
     QString usage() const { return helpText(FParser, FUsage); }
 
-    [[noreturn]] void fail(const QString &message) const { throw UsageError(message, usage()); }
+    [[noreturn]] void fail(const QString &message) const
+    {
+        throw Failure::wrongInput(message).withUsage(usage());
+    }
 
     // Parses `arguments` (the command's own, without program and command names).
     void parse(const QStringList &arguments)
@@ -79,15 +93,12 @@ public:
         return values.constFirst();
     }
 
-    // Runs a value parser, turning its refusal into a wrong command line.
-    template <typename Parse>
-    auto checkedValue(Parse parse, const QString &text) const
+    // Runs a step that takes the options' values: its refusal of a value is shown with the
+    // usage.
+    template <typename Step>
+    void takeValues(Step step) const
     {
-        try {
-            return parse(text);
-        } catch (const BadOptionValue &error) {
-            fail(error.Message());
-        }
+        WithContext(step, [this](Failure &failure) { failure.withUsage(usage()); });
     }
 
 private:
@@ -183,14 +194,14 @@ void takePictureSources(const CommandParser &command, const BuildOptions &option
 void takePackageProperties(const CommandParser &command, const BuildOptions &options,
                            PackageDescription &package)
 {
-    if (const auto text = command.singleValue(options.version))
-        package.version =
-            command.checkedValue([](const QString &value) { return ParsePackageVersion(value); },
-                                 *text);
-    if (const auto text = command.singleValue(options.activity))
-        package.activity = command.checkedValue(ParseActivityWord, *text);
-    if (const auto text = command.singleValue(options.author))
-        package.author = EncodeAuthor(*text);
+    command.takeValues([&] {
+        if (const auto text = command.singleValue(options.version))
+            package.version = ParsePackageVersion(*text);
+        if (const auto text = command.singleValue(options.activity))
+            package.activity = ParseActivityWord(*text);
+        if (const auto text = command.singleValue(options.author))
+            package.author = EncodeAuthor(*text);
+    });
 }
 
 ZmrpackCommand parseBuild(const QStringList &arguments)
@@ -367,11 +378,28 @@ ZmrpackCommand parseMain(const QStringList &arguments)
     command.fail(QStringLiteral("no command given"));
 }
 
+// The arguments as text; one that would not come back to the same bytes as a file name is
+// refused, since a file of another name would be used in its place.
+QStringList decodeArguments(const QList<QByteArray> &arguments)
+{
+    QStringList decoded;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString text = QFile::decodeName(arguments[i]);
+        if (QFile::encodeName(text) != arguments[i]) {
+            throw Failure::wrongInput(QStringLiteral("argument %1, \"%2\": the name cannot be "
+                                                     "represented: it is not valid UTF-8")
+                                          .arg(QString::number(i), EscapeBytes(arguments[i])));
+        }
+        decoded.append(text);
+    }
+    return decoded;
+}
+
 } // namespace
 
-ZmrpackCommand ParseCommandLine(const QStringList &arguments)
+ZmrpackCommand ParseCommandLine(const QList<QByteArray> &arguments)
 {
-    const QStringList afterProgram = arguments.mid(1);
+    const QStringList afterProgram = decodeArguments(arguments).mid(1);
     const QString first = afterProgram.value(0);
     for (const Subcommand &subcommand : Subcommands) {
         if (first == QLatin1String(subcommand.name))

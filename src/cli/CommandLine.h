@@ -2,9 +2,11 @@
 
 // zmrpack's command line: which command to run and its checked arguments.
 
+#include "cli/Failure.h"
 #include "cli/PackageDescription.h"
-#include "cli/WrongInput.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -34,18 +36,13 @@ struct ExtractRequest
     bool force = false;
 };
 
-// A command line that cannot be understood; carries the usage of the command concerned.
-class UsageError : public WrongInput
-{
-public:
-    using WrongInput::WrongInput;
-};
-
 // What the command line asks for, ready to run: a subcommand with its checked arguments, or
 // printing the help or the version.
 using ZmrpackCommand = std::function<void()>;
 
-// Parses the whole command line, program name first, through the table of subcommands.
-// Raises UsageError for a wrong command line and a plain Exception for an author text that
-// cannot be stored.
-ZmrpackCommand ParseCommandLine(const QStringList &arguments);
+// Parses the whole command line as the system hands it over, program name first, through the
+// table of subcommands; reads no file. A wrong command line, an option's value among them,
+// raises a Failure of wrong input (ExitWrongInput) that carries the usage of the command
+// concerned. An argument that is no valid text in the system's file name encoding (UTF-8) is
+// refused: a file of another name must not be written or read instead.
+ZmrpackCommand ParseCommandLine(const QList<QByteArray> &arguments);

@@ -1,5 +1,6 @@
 #include "cli/Console.h"
 
+#include "cli/Failure.h"
 #include "package/FieldText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/io/SystemIo.h"
@@ -18,7 +19,7 @@ QString escapedByte(quint8 code)
 
 [[noreturn]] void failOutput(int error)
 {
-    throw Exception(
+    throw Failure::failed(
         QStringLiteral("cannot write to standard output: %1").arg(SystemErrorText(error)));
 }
 
@@ -53,22 +54,6 @@ void WriteOut(const QString &text)
 void WriteError(const QString &text)
 {
     (void)writeStandard(stderr, text.toUtf8());
-}
-
-QString FailureText(const Exception &error)
-{
-    const auto *streamError = dynamic_cast<const EStreamError *>(&error);
-    if (!streamError)
-        return error.Message();
-    // "Cannot create file %s" and "Cannot open file %s" name their file already.
-    const bool namesItsFile = dynamic_cast<const EFCreateError *>(&error)
-                              || dynamic_cast<const EFOpenError *>(&error);
-    QString text = error.Message();
-    if (!namesItsFile && !streamError->FileName().isEmpty())
-        text = streamError->FileName() + QLatin1String(": ") + text;
-    if (!streamError->Reason().isEmpty())
-        text += QLatin1String(": ") + streamError->Reason();
-    return text;
 }
 
 QString EscapeControls(const QString &text)

@@ -1,21 +1,15 @@
 #pragma once
 
-#include "platform/core/Exceptions.h"
-
 #include <QByteArrayView>
 #include <QString>
 
 // zmrpack's output: UTF-8 text on standard output and standard error.
 
 // Writes to standard output; output that cannot be written (a full disk, a closed pipe)
-// raises an Exception that says so.
+// raises a Failure that says so (ExitFailed).
 void WriteOut(const QString &text);
 void WriteOutBytes(QByteArrayView bytes);
 void WriteError(const QString &text);
-
-// The text of a failure as zmrpack reports it: a file or stream error names its file and ends
-// with the system's reason, as in "OUT.zmr: Stream write error: No space left on device".
-QString FailureText(const Exception &error);
 
 // Text read from a file, made safe to print: control characters (below U+0020, U+007F and the
 // C1 controls U+0080 to U+009F) become \xHH, so that a file cannot fake lines of output or

@@ -1,5 +1,6 @@
 #include "cli/ExtractCommand.h"
 
+#include "cli/Failure.h"
 #include "cli/ManifestWriter.h"
 #include "package/FieldText.h"
 #include "package/PackageLayout.h"
@@ -24,7 +25,7 @@ const QString ManifestName = QStringLiteral("manifest.json");
 // not come back byte for byte.
 [[noreturn]] void refuseUndescribable(const QString &package, const QString &fault)
 {
-    throw Exception(QStringLiteral("%1: %2; a manifest cannot describe it, so nothing is "
+    throw Failure::failed(QStringLiteral("%1: %2; a manifest cannot describe it, so nothing is "
                                    "extracted")
                         .arg(package, fault));
 }
@@ -130,7 +131,7 @@ void Extraction::run()
     checkDescribable(FPackage, FRequest.package);
     const QFileInfo folder(FRequest.folder);
     if (folder.exists() && !folder.isDir())
-        throw Exception(QStringLiteral("%1: not a folder").arg(FRequest.folder));
+        throw Failure::failed(QStringLiteral("%1: not a folder").arg(FRequest.folder));
     if (folder.isDir()) {
         openFolder();
         checkTargets();
@@ -162,7 +163,7 @@ bool Extraction::checkTarget(const QString &name) const
         return FFolder->replaceableKindAt(name) != FolderWriter::Kind::Nothing;
     if (FFolder->kindAt(name) == FolderWriter::Kind::Nothing)
         return false;
-    throw Exception(QStringLiteral("%1 exists; give --force to replace the files in %2")
+    throw Failure::failed(QStringLiteral("%1 exists; give --force to replace the files in %2")
                         .arg(FFolder->path(name), FRequest.folder));
 }
 
@@ -245,7 +246,7 @@ void Extraction::removeOldManifest()
     if (!FRequest.force)
         return;
     if (const int error = FFolder->remove(ManifestName); error != 0 && error != ENOENT) {
-        throw Exception(QStringLiteral("Cannot remove %1: %2")
+        throw Failure::failed(QStringLiteral("Cannot remove %1: %2")
                             .arg(FFolder->path(ManifestName), SystemErrorText(error)));
     }
 }
@@ -255,7 +256,7 @@ void Extraction::giveName(NewFile &file)
     try {
         FFolder->giveName(file);
     } catch (const ENameTaken &) {
-        throw Exception(QStringLiteral("%1 appeared while extract ran; give --force to replace "
+        throw Failure::failed(QStringLiteral("%1 appeared while extract ran; give --force to replace "
                                        "the files in %2")
                             .arg(FFolder->path(file.name()), FRequest.folder));
     }

@@ -83,9 +83,9 @@ public:
     PackageDescription parse(const QByteArray &json) const;
 
 private:
-    [[noreturn]] void fail(const QString &key, const QString &fault) const
+    [[noreturn]] static void fail(const QString &key, const QString &fault)
     {
-        throw BadManifest(QStringLiteral("%1: %2: %3").arg(FName, key, fault));
+        throw Failure::wrongInput(fault).within(key);
     }
 
     QJsonObject object(const QJsonValue &value, const QString &key, const QStringList &known) const;
@@ -107,27 +107,21 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        throw BadManifest(QStringLiteral("%1: %2: %3 in the JSON text")
-                              .arg(FName, lineAndColumn(json, error.offset), error.errorString()));
+        fail(lineAndColumn(json, error.offset), error.errorString() + QLatin1String(" in the JSON text"));
     }
     if (!document.isObject()) {
-        throw BadManifest(
-            QStringLiteral("%1: the document is %2, expected an object")
-                .arg(FName, document.isArray() ? typeName(QJsonArray()) : typeName(QJsonValue())));
+        throw Failure::wrongInput(
+            QStringLiteral("the document is %1, expected an object")
+                .arg(document.isArray() ? typeName(QJsonArray()) : typeName(QJsonValue())));
     }
     const QJsonObject root = object(document.object(), QString(), PackageKeys);
 
     PackageDescription package;
     package.manifest = FName;
     if (root.contains(Author)) {
-        try {
-            package.author = EncodeAuthor(text(root[Author], Author),
-                                          FName + ": author:", UnassignedBytes::AsC1Controls);
-        } catch (const BadManifest &) {
-            throw;
-        } catch (const Exception &error) {
-            throw BadManifest(error.Message());
-        }
+        const QString author = text(root[Author], Author);
+        package.author = AtKey(
+            Author, [&] { return EncodeAuthor(author, QString(), UnassignedBytes::AsC1Controls); });
     }
     if (root.contains(Version)) {
         if (!root[Version].isString()) {
@@ -136,11 +130,7 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
                                                "\"1.0\""));
         }
         const QString version = text(root[Version], Version);
-        try {
-            package.version = ParsePackageVersion(version, FName + ": version:");
-        } catch (const BadOptionValue &error) {
-            throw BadManifest(error.Message());
-        }
+        package.version = AtKey(Version, [&] { return ParsePackageVersion(version, QString()); });
     }
     if (root.contains(Activity))
         package.activity = activity(root[Activity], Activity);
@@ -291,16 +281,29 @@ QString PictureKeyPath(std::size_t index, const QString &key)
     return QStringLiteral("%1[%2].%3").arg(Pictures).arg(index).arg(key);
 }
 
+PackageDescription ParseManifest(const QByteArray &json, const QString &fileName)
+{
+    return OnFile(fileName, [&] { return ManifestParser(fileName).parse(json); });
+}
+
 PackageDescription ReadManifest(const QString &fileName)
 {
-    QFile file;
-    OpenForReading(file, fileName);
-    // A read error names the manifest itself.
-    QByteArray text;
-    if (!ReadToEnd(file, text, MaxManifestLength)) {
-        throw Exception(QStringLiteral("%1: longer than %2 MiB, more than a manifest may be")
-                            .arg(fileName)
-                            .arg(MaxManifestLength >> 20));
-    }
-    return ManifestParser(fileName).parse(text);
+    const QByteArray text = OnFile(fileName, [&] {
+        QFile file;
+        OpenForReading(file, fileName);
+        QByteArray read;
+        if (!ReadToEnd(file, read, MaxManifestLength)) {
+            throw Failure::wrongInput(QStringLiteral("longer than %1 MiB, more than a manifest "
+                                                     "may be")
+                                          .arg(MaxManifestLength >> 20));
+        }
+        return read;
+    });
+    return ParseManifest(text, fileName);
+}
+
+void FailListedPicture(const PackageDescription &package, std::size_t index, const QString &key,
+                       const QString &fault)
+{
+    throw Failure::wrongInput(fault).within(PictureKeyPath(index, key)).inFile(package.manifest);
 }

@@ -5,8 +5,8 @@
 // reads it; `zmrpack extract` and `zmrpack list --json` write it (ManifestWriter.h). The
 // schema is documented in zmrpack(1) and `zmrpack build --help`.
 
+#include "cli/Failure.h"
 #include "cli/PackageDescription.h"
-#include "cli/WrongInput.h"
 
 #include <QString>
 
@@ -26,19 +26,21 @@ inline const QString Offset = QStringLiteral("offset");
 inline const QString Size = QStringLiteral("size");
 } // namespace ManifestKey
 
-// A manifest that is no JSON, breaks the schema or holds a value out of range, or that says
-// of a picture what its patch contradicts. The message names the manifest and the path of the
-// key at fault in the document, as in "pictures[3].activity".
-class BadManifest : public WrongInput
-{
-public:
-    using WrongInput::WrongInput;
-};
-
 // Where a picture's key is in the manifest: "pictures[3].activity".
 QString PictureKeyPath(std::size_t index, const QString &key);
 
-// Reads and checks the whole manifest; nothing else is opened. Each patch's path comes back
-// as it is to be opened: relative paths are taken from the manifest's folder. A manifest file
-// that cannot be read raises the platform's file errors.
+// Parses and checks the text of the manifest `fileName`, which is not read; each patch's path
+// comes back as it is to be opened: relative paths are taken from the manifest's folder. A
+// manifest that is no JSON, breaks the schema or holds a value out of range or that does not
+// fit raises a Failure of wrong input (ExitWrongInput) that names the manifest and the path of
+// the key at fault, as in "m.json: pictures[3].activity: ...".
+PackageDescription ParseManifest(const QByteArray &json, const QString &fileName);
+
+// Reads the manifest and parses it as ParseManifest does; nothing else is opened. A manifest
+// file that cannot be read is a file failure (ExitFailed); one longer than a manifest may be,
+// wrong input.
 PackageDescription ReadManifest(const QString &fileName);
+
+// A manifest's statement of picture `index` that its patch or the package contradicts.
+[[noreturn]] void FailListedPicture(const PackageDescription &package, std::size_t index,
+                                    const QString &key, const QString &fault);

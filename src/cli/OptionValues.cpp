@@ -1,6 +1,7 @@
 #include "cli/OptionValues.h"
 
 #include "cli/Console.h"
+#include "cli/Failure.h"
 #include "package/FieldText.h"
 #include "package/PackageLayout.h"
 #include "platform/core/CodePage.h"
@@ -11,13 +12,20 @@
 
 namespace {
 
+// The value as a message names it: the subject, if any, and the text in quotes.
+QString described(const QString &subject, const QString &text)
+{
+    const QString quoted = QuotedForMessage(text);
+    return subject.isEmpty() ? quoted : subject + QLatin1Char(' ') + quoted;
+}
+
 std::uint8_t parseVersionPart(const QString &digits, const QString &text, const QString &subject)
 {
     bool ok = false;
     const unsigned value = digits.toUInt(&ok, 10);
     if (!ok || value > 255) {
-        throw BadOptionValue(QStringLiteral("%1 %2: each part must be 0 to 255")
-                                 .arg(subject, QuotedForMessage(text)));
+        throw Failure::wrongInput(
+            QStringLiteral("%1: each part must be 0 to 255").arg(described(subject, text)));
     }
     return std::uint8_t(value);
 }
@@ -41,8 +49,8 @@ PackageVersion ParsePackageVersion(const QString &text, const QString &subject)
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]+)\\.([0-9]+)")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) {
-        throw BadOptionValue(QStringLiteral("%1 %2 is not of the form MAJOR.MINOR")
-                                 .arg(subject, QuotedForMessage(text)));
+        throw Failure::wrongInput(
+            QStringLiteral("%1 is not of the form MAJOR.MINOR").arg(described(subject, text)));
     }
     return {parseVersionPart(match.captured(1), text, subject),
             parseVersionPart(match.captured(2), text, subject)};
@@ -63,9 +71,10 @@ std::uint16_t ParseActivityWord(const QString &text)
         digits = match.captured(2);
         base = 16;
     } else {
-        throw BadOptionValue(QStringLiteral("activity %1 is not a number: give it in "
-                                            "decimal, or in hexadecimal after \"0x\" or \"$\"")
-                                 .arg(QuotedForMessage(text)));
+        throw Failure::wrongInput(QStringLiteral("activity %1 is not a number: give it in "
+                                                 "decimal, or in hexadecimal after \"0x\" or "
+                                                 "\"$\"")
+                                      .arg(QuotedForMessage(text)));
     }
 
     bool ok = false;
@@ -73,7 +82,8 @@ std::uint16_t ParseActivityWord(const QString &text)
     // Digits that toULongLong refuses are too many for 64 bits, let alone 16.
     const QString fault = ActivityWordFault(ok ? value : ~qulonglong(0));
     if (!fault.isEmpty())
-        throw BadOptionValue(QStringLiteral("activity %1 %2").arg(QuotedForMessage(text), fault));
+        throw Failure::wrongInput(
+            QStringLiteral("activity %1 %2").arg(QuotedForMessage(text), fault));
     return std::uint16_t(value);
 }
 
@@ -94,18 +104,17 @@ TAuthorBlock EncodeAuthor(const QString &text, const QString &subject, Unassigne
     // characters; each character that code page 1251 holds is one byte.
     const qsizetype characters = characterCount(text);
     if (characters > qsizetype(TAuthorBlock().size())) {
-        throw Exception(QStringLiteral("%1 %2 has %3 characters, at most %4 fit")
-                            .arg(subject, QuotedForMessage(text))
-                            .arg(characters)
-                            .arg(TAuthorBlock().size()));
+        throw Failure::wrongInput(QStringLiteral("%1 has %2 characters, at most %3 fit")
+                                      .arg(described(subject, text), QString::number(characters),
+                                           QString::number(TAuthorBlock().size())));
     }
     // The text is shown with its control characters escaped: it goes to a terminal.
     if (const QString character = FirstCharacterNotIn(AuthorCodePage, text, unassigned);
         !character.isEmpty()) {
-        throw Exception(QStringLiteral("%1 %2: the character %3 (U+%4) does not exist in code "
-                                       "page 1251")
-                            .arg(subject, QuotedForMessage(text), QuotedForMessage(character),
-                                 HexDigits(character.toUcs4().value(0), 4)));
+        throw Failure::wrongInput(QStringLiteral("%1: the character %2 (U+%3) does not exist in "
+                                                 "code page 1251")
+                                      .arg(described(subject, text), QuotedForMessage(character),
+                                           HexDigits(character.toUcs4().value(0), 4)));
     }
     return AuthorBlock(text);
 }

@@ -2,36 +2,17 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "cli/WrongInput.h"
-
-#include <QFile>
-
-#include <new>
+#include "platform/core/Exceptions.h"
 
 namespace {
 
-void reportError(const QString &message)
+ExitStatus report(const Failure &failure)
 {
-    WriteError(QStringLiteral("zmrpack: %1\n").arg(MessageLines(message)));
-}
-
-// The arguments as text; one that would not come back to the same bytes as a file name is
-// refused, since a file of another name would be used in its place.
-QStringList decodeArguments(const QList<QByteArray> &arguments)
-{
-    QStringList decoded;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString text = QFile::decodeName(arguments[i]);
-        if (QFile::encodeName(text) != arguments[i]) {
-            throw UsageError(QStringLiteral("argument %1, \"%2\": the name cannot be "
-                                            "represented: it is not valid UTF-8")
-                                 .arg(i)
-                                 .arg(EscapeBytes(arguments[i])),
-                             QString());
-        }
-        decoded.append(text);
-    }
-    return decoded;
+    QString text = QStringLiteral("zmrpack: %1\n").arg(MessageLines(failure.text()));
+    if (!failure.usage().isEmpty())
+        text += QLatin1String("\n") + failure.usage();
+    WriteError(text);
+    return failure.status();
 }
 
 } // namespace
@@ -39,18 +20,10 @@ QStringList decodeArguments(const QList<QByteArray> &arguments)
 int RunZmrpack(const QList<QByteArray> &arguments)
 {
     try {
-        const ZmrpackCommand command = ParseCommandLine(decodeArguments(arguments));
+        const ZmrpackCommand command = ParseCommandLine(arguments);
         command();
         return ExitDone;
-    } catch (const WrongInput &error) {
-        reportError(error.Message());
-        if (!error.Usage().isEmpty())
-            WriteError(QLatin1String("\n") + error.Usage());
-        return ExitWrongCommand;
-    } catch (const Exception &error) {
-        reportError(FailureText(error));
-    } catch (const std::bad_alloc &) {
-        reportError(QStringLiteral("out of memory"));
+    } catch (...) {
+        return report(Failure::current());
     }
-    return ExitFailed;
 }

@@ -297,22 +297,23 @@ void TestZmrpack::failedBuildLeavesTargetAlone_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
+    // An author that does not fit is wrong input, as a version or an activity out of range is.
     const QStringList patch{"a.wlt"};
     QTest::newRow("author of 17 characters")
-        << QStringList{"--author", "АБВГДЕЁЖЗИЙКЛМНОП"} + patch << 1
+        << QStringList{"--author", "АБВГДЕЁЖЗИЙКЛМНОП"} + patch << 2
         << "author \"АБВГДЕЁЖЗИЙКЛМНОП\" has 17 characters, at most 16 fit";
     QTest::newRow("author with a Greek letter")
-        << QStringList{"--author", "Ωmega"} + patch << 1
+        << QStringList{"--author", "Ωmega"} + patch << 2
         << "the character \"Ω\" (U+03A9) does not exist in code page 1251";
     QTest::newRow("author with a character beyond 16 bits")
-        << QStringList{"--author", "ok 😀"} + patch << 1 << "(U+1F600) does not exist";
+        << QStringList{"--author", "ok 😀"} + patch << 2 << "(U+1F600) does not exist";
     // Qt's converter would store U+0098 as the byte 0x98, which the code page leaves
     // unassigned; the message shows the control escaped.
     QTest::newRow("author with a C1 control")
-        << QStringList{"--author", QStringLiteral("ab\u0098c")} + patch << 1
+        << QStringList{"--author", QStringLiteral("ab\u0098c")} + patch << 2
         << "author \"ab\\x98c\": the character \"\\x98\" (U+0098) does not exist";
     QTest::newRow("author with the C1 control CSI")
-        << QStringList{"--author", QStringLiteral("\u009B31m")} + patch << 1
+        << QStringList{"--author", QStringLiteral("\u009B31m")} + patch << 2
         << "the character \"\\x9B\" (U+009B) does not exist";
 
     const QString badVersion = "is not of the form MAJOR.MINOR";
