@@ -93,16 +93,16 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
     const PictureDescription &picture = package.pictures[index];
     if (picture.pitData && *picture.pitData != entry.PitData) {
         FailListedPicture(package, index, ManifestKey::PitData,
-                   QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
-                       .arg(PitDataText(*picture.pitData), picture.patch,
-                            PitDataText(entry.PitData)));
+                          QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
+                              .arg(PitDataText(*picture.pitData), picture.patch,
+                                   PitDataText(entry.PitData)));
     }
     if (picture.size && *picture.size != entry.Size) {
         FailListedPicture(package, index, ManifestKey::Size,
-                   QStringLiteral("%1, but the patch %2 holds %3 bytes of picture data")
-                       .arg(*picture.size)
-                       .arg(picture.patch)
-                       .arg(entry.Size));
+                          QStringLiteral("%1, but the patch %2 holds %3 bytes of picture data")
+                              .arg(*picture.size)
+                              .arg(picture.patch)
+                              .arg(entry.Size));
     }
     entry.PicNo = picture.number.value_or(entry.PicNo);
     entry.Activity = picture.activity.value_or(entry.Activity);
@@ -118,10 +118,10 @@ void checkListedOffsets(const PackageDescription &package,
         const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
         if (listed && *listed != offset) {
             FailListedPicture(package, i, ManifestKey::Offset,
-                       QStringLiteral("%1, but the picture's data starts at byte %2 of the "
-                                      "package")
-                           .arg(*listed)
-                           .arg(offset));
+                              QStringLiteral("%1, but the picture's data starts at byte %2 of the "
+                                             "package")
+                                  .arg(*listed)
+                                  .arg(offset));
         }
     }
 }

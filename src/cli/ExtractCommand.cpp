@@ -26,8 +26,8 @@ const QString ManifestName = QStringLiteral("manifest.json");
 [[noreturn]] void refuseUndescribable(const QString &package, const QString &fault)
 {
     throw Failure::failed(QStringLiteral("%1: %2; a manifest cannot describe it, so nothing is "
-                                   "extracted")
-                        .arg(package, fault));
+                                         "extracted")
+                              .arg(package, fault));
 }
 
 QString activityFault(std::uint16_t activity)
@@ -164,7 +164,7 @@ bool Extraction::checkTarget(const QString &name) const
     if (FFolder->kindAt(name) == FolderWriter::Kind::Nothing)
         return false;
     throw Failure::failed(QStringLiteral("%1 exists; give --force to replace the files in %2")
-                        .arg(FFolder->path(name), FRequest.folder));
+                              .arg(FFolder->path(name), FRequest.folder));
 }
 
 void Extraction::checkTargets()
@@ -247,7 +247,7 @@ void Extraction::removeOldManifest()
         return;
     if (const int error = FFolder->remove(ManifestName); error != 0 && error != ENOENT) {
         throw Failure::failed(QStringLiteral("Cannot remove %1: %2")
-                            .arg(FFolder->path(ManifestName), SystemErrorText(error)));
+                                  .arg(FFolder->path(ManifestName), SystemErrorText(error)));
     }
 }
 
@@ -256,9 +256,10 @@ void Extraction::giveName(NewFile &file)
     try {
         FFolder->giveName(file);
     } catch (const ENameTaken &) {
-        throw Failure::failed(QStringLiteral("%1 appeared while extract ran; give --force to replace "
-                                       "the files in %2")
-                            .arg(FFolder->path(file.name()), FRequest.folder));
+        throw Failure::failed(
+            QStringLiteral("%1 appeared while extract ran; give --force to replace "
+                           "the files in %2")
+                .arg(FFolder->path(file.name()), FRequest.folder));
     }
 }
 

@@ -4,8 +4,7 @@
 
 #include <new>
 
-Failure::Failure(ExitStatus status, QString message)
-    : FStatus(status), FMessage(std::move(message))
+Failure::Failure(ExitStatus status, QString message) : FStatus(status), FMessage(std::move(message))
 {
     update();
 }
@@ -22,7 +21,8 @@ Failure Failure::current()
             message += QLatin1String(": ") + error.Reason();
         Failure failure = Failure::failed(message);
         // "Cannot create file %s" and "Cannot open file %s" name their file already.
-        if (dynamic_cast<const EFCreateError *>(&error) || dynamic_cast<const EFOpenError *>(&error))
+        if (dynamic_cast<const EFCreateError *>(&error)
+            || dynamic_cast<const EFOpenError *>(&error))
             failure.naming(error.FileName());
         else if (!error.FileName().isEmpty())
             failure.inFile(error.FileName());

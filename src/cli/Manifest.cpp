@@ -107,7 +107,8 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        fail(lineAndColumn(json, error.offset), error.errorString() + QLatin1String(" in the JSON text"));
+        fail(lineAndColumn(json, error.offset),
+             error.errorString() + QLatin1String(" in the JSON text"));
     }
     if (!document.isObject()) {
         throw Failure::wrongInput(
@@ -120,8 +121,9 @@ PackageDescription ManifestParser::parse(const QByteArray &json) const
     package.manifest = FName;
     if (root.contains(Author)) {
         const QString author = text(root[Author], Author);
-        package.author = AtKey(
-            Author, [&] { return EncodeAuthor(author, QString(), UnassignedBytes::AsC1Controls); });
+        package.author = AtKey(Author, [&] {
+            return EncodeAuthor(author, QString(), UnassignedBytes::AsC1Controls);
+        });
     }
     if (root.contains(Version)) {
         if (!root[Version].isString()) {

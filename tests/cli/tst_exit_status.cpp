@@ -53,7 +53,7 @@ protected:
 void TestExitStatus::statusFollowsTheFaultWhateverTheRoute_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("manifest"); // written as m.json when not empty
+    QTest::addColumn<QByteArray>("manifest");    // written as m.json when not empty
     QTest::addColumn<QString>("standardOutput"); // a file standard output goes to, if any
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message"); // what the message starts with, after "zmrpack: "
@@ -75,8 +75,8 @@ void TestExitStatus::statusFollowsTheFaultWhateverTheRoute_data()
 
     // Wrong input: 2, by an option (with the usage) and by a manifest (by its key).
     const QString longAuthor = "АБВГДЕЁЖЗИЙКЛМНОП";
-    row("author too long", "--author", build + QStringList{"--author", longAuthor} + withPatch,
-        {}, WrongInput, "author \"" + longAuthor + "\" has 17 characters, at most 16 fit", true);
+    row("author too long", "--author", build + QStringList{"--author", longAuthor} + withPatch, {},
+        WrongInput, "author \"" + longAuthor + "\" has 17 characters, at most 16 fit", true);
     row("author too long", "manifest", fromManifest,
         R"({"author": ")" + longAuthor.toUtf8() + R"("})", WrongInput,
         "m.json: author: \"" + longAuthor + "\" has 17 characters", false);
@@ -88,8 +88,8 @@ void TestExitStatus::statusFollowsTheFaultWhateverTheRoute_data()
         "author \"Ωmega\": the character \"Ω\" (U+03A9) does not exist in code page 1251", true);
     row("author outside code page 1251", "manifest", fromManifest, R"({"author": "Ωmega"})",
         WrongInput, "m.json: author: \"Ωmega\": the character \"Ω\" (U+03A9) does not exist");
-    row("version out of range", "--version", build + QStringList{"--version", "256.0"},
-        {}, WrongInput, "version \"256.0\": each part must be 0 to 255", true);
+    row("version out of range", "--version", build + QStringList{"--version", "256.0"}, {},
+        WrongInput, "version \"256.0\": each part must be 0 to 255", true);
     row("version out of range", "manifest", fromManifest, R"({"version": "256.0"})", WrongInput,
         "m.json: version: \"256.0\": each part must be 0 to 255");
     row("version malformed", "--version", build + QStringList{"--version", "1"}, {}, WrongInput,
@@ -124,8 +124,8 @@ void TestExitStatus::statusFollowsTheFaultWhateverTheRoute_data()
         "Cannot open file gone.wlt: No such file or directory");
     row("missing patch", "manifest", fromManifest, R"({"pictures": [{"patch": "gone.wlt"}]})",
         Failed, "m.json: pictures[0].patch: Cannot open file gone.wlt: No such file or directory");
-    row("patch shorter than its header", "argument", build + QStringList{"short.wlt"}, {},
-        Failed, "short.wlt: Stream read error");
+    row("patch shorter than its header", "argument", build + QStringList{"short.wlt"}, {}, Failed,
+        "short.wlt: Stream read error");
     row("patch shorter than its header", "manifest", fromManifest,
         R"({"pictures": [{"patch": "short.wlt"}]})", Failed,
         "m.json: pictures[0].patch: short.wlt: Stream read error");
@@ -146,8 +146,8 @@ void TestExitStatus::statusFollowsTheFaultWhateverTheRoute_data()
     row("unwritable output", "build from a manifest",
         QStringList{"build", "-o", "gone/out.zmr", "--manifest", "m.json"}, onePicture, Failed,
         "Cannot create file gone/out.zmr: No such file or directory");
-    row("unwritable output", "extract", QStringList{"extract", "-d", "a.wlt", "p.zmr"}, {},
-        Failed, "a.wlt: not a folder");
+    row("unwritable output", "extract", QStringList{"extract", "-d", "a.wlt", "p.zmr"}, {}, Failed,
+        "a.wlt: not a folder");
     row("unwritable output", "list", QStringList{"list", "p.zmr"}, {}, Failed,
         "cannot write to standard output: No space left on device", false, "/dev/full");
     row("file to be overwritten", "extract", QStringList{"extract", "-d", "sub", "p.zmr"}, {},
