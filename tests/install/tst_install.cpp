@@ -113,6 +113,19 @@ QStringList optionsOfHelp(const QByteArray &help)
     return names;
 }
 
+// The option names in a line of a synopsis or a manual page's item heading, such as "-o" and
+// "--output" in ".BI \-o " OUT.zmr" "\fR, \fP\-\-output " OUT.zmr".
+QStringList optionNamesIn(QString line)
+{
+    static const QRegularExpression fontChange(QStringLiteral("\\\\f[A-Z]"));
+    static const QRegularExpression optionName(QStringLiteral("(?<![-\\w])--?[a-z][a-z-]*"));
+    line.replace(QStringLiteral("\\-"), QStringLiteral("-")).remove(fontChange);
+    QStringList names;
+    for (auto name = optionName.globalMatch(line); name.hasNext();)
+        names << name.next().captured();
+    return names;
+}
+
 } // namespace
 
 class TestInstall : public QObject
@@ -516,6 +529,99 @@ private slots:
         QCOMPARE(completions(QStringList{QStringLiteral("zmrpack")} + command
                              + QStringList{QStringLiteral("-")}),
                  options);
+    }
+
+    // The manual page's OPTIONS section lists each command's options exactly as the completion
+    // offers them, and so as --help lists them: an option new in the program and missing from
+    // the page fails here, and so does one left in the page after it went from the program.
+    // Its subsections say whose options they hold: "Options of COMMAND", "Options of every
+    // command", "Options before a command" (zmrpack's own); each item's heading, the line
+    // after .TP, names its option.
+    void manPageListsTheOptionsTheCompletionOffers_data() { manPageDescribesEveryOption_data(); }
+
+    void manPageListsTheOptionsTheCompletionOffers()
+    {
+        QFETCH(QStringList, command);
+        const QStringList commands = completions({QStringLiteral("zmrpack"), QString()});
+        const QString page = QString::fromUtf8(manPage(QStringLiteral("zmrpack")));
+        const QString options = page.section(QStringLiteral("\n.SH OPTIONS\n"), 1)
+                                    .section(QStringLiteral("\n.SH "), 0, 0);
+        QVERIFY(!options.isEmpty());
+
+        static const QRegularExpression subsectionStart(QStringLiteral("^\\.SS "),
+                                                        QRegularExpression::MultilineOption);
+        static const QRegularExpression heading(QStringLiteral("^\\.TP[^\n]*\n([^\n]*)"),
+                                                QRegularExpression::MultilineOption);
+        QStringList listed;
+        for (const QString &subsection : options.split(subsectionStart, Qt::SkipEmptyParts)) {
+            QString title = subsection.section(u'\n', 0, 0);
+            title.remove(u'"');
+            bool applies = false;
+            if (title == QLatin1String("Options of every command")) {
+                applies = true;
+            } else if (title == QLatin1String("Options before a command")) {
+                applies = command.isEmpty();
+            } else if (title.startsWith(QLatin1String("Options of "))) {
+                const QString of = title.mid(QStringLiteral("Options of ").size());
+                QVERIFY2(commands.contains(of), qPrintable(title));
+                applies = command == QStringList{of};
+            } else {
+                QFAIL(qPrintable(QStringLiteral("OPTIONS holds a part for no command: ") + title));
+            }
+            for (auto item = heading.globalMatch(subsection); applies && item.hasNext();)
+                listed << optionNamesIn(item.next().captured(1));
+        }
+        listed.sort();
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(listed, completions(QStringList{QStringLiteral("zmrpack")} + command
+                                     + QStringList{QStringLiteral("-")}));
+    }
+
+    // The README's synopsis of zmrpack names each option of a command, --help aside, by one of
+    // its names, and names no option that the command does not have.
+    void readmeSynopsisNamesEveryOption_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : {"build", "list", "extract"})
+            QTest::newRow(command) << QString::fromLatin1(command);
+    }
+
+    void readmeSynopsisNamesEveryOption()
+    {
+        QFETCH(QString, command);
+        const QString readme = QString::fromUtf8(
+            fileBytes(SourceDir + QStringLiteral("/README.md")));
+        const QString synopsis = readme.section(QStringLiteral("\n## zmrpack\n"), 1)
+                                     .section(QStringLiteral("```\n"), 1, 1);
+        const QString start = QStringLiteral("zmrpack ") + command + u' ';
+        QStringList named;
+        for (const QString &line : synopsis.split(u'\n')) {
+            if (line.startsWith(start))
+                named << optionNamesIn(line.mid(start.size()));
+        }
+        QVERIFY2(!named.isEmpty(), qPrintable(synopsis));
+
+        const Run help = run(staged(QStringLiteral(ZMR_INSTALL_BINDIR "/zmrpack")),
+                             {command, QStringLiteral("--help")});
+        const QString options = QString::fromUtf8(help.out)
+                                    .section(QStringLiteral("Options:\n"), 1)
+                                    .section(QStringLiteral("\n\n"), 0, 0);
+        static const QRegularExpression option(QStringLiteral("^ +(-[a-z])?(?:, )?(--[a-z-]+)"),
+                                               QRegularExpression::MultilineOption);
+        QStringList known;
+        for (auto match = option.globalMatch(options); match.hasNext();) {
+            const auto found = match.next();
+            const QString shortName = found.captured(1);
+            const QString longName = found.captured(2);
+            known << shortName << longName;
+            if (longName != QLatin1String("--help")) {
+                QVERIFY2(named.contains(longName)
+                             || (!shortName.isEmpty() && named.contains(shortName)),
+                         qPrintable(longName));
+            }
+        }
+        for (const QString &name : std::as_const(named))
+            QVERIFY2(known.contains(name), qPrintable(name));
     }
 
     void bashCompletionOffersTheCommands()
