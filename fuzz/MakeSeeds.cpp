@@ -3,6 +3,8 @@
 // patches, numbers. Run by `scripts/fuzz seeds`; the files are small, so that the fuzzer
 // starts from every form quickly.
 
+#include "cli/ManifestWriter.h"
+#include "package/PackageReader.h"
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
 #include "support/PackageBytes.h"
@@ -109,6 +111,86 @@ void numberSeeds()
         write(target, QStringLiteral("%1.txt").arg(++i, 2, 10, QLatin1Char('0')), number);
 }
 
+// The manifest that list --json (`layout`) or extract prints of a package, by the program's
+// own reader and manifest writer.
+QByteArray manifestOf(const QByteArray &package, ManifestWriter::Detail detail)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("zmr-seed.zmr"));
+    PackageBytes::writeFile(path, package);
+    QByteArray text;
+    {
+        PackageReader reader(path);
+        ManifestWriter writer([&](QByteArrayView part) { text += part; }, detail);
+        writer.writeHeader(reader.header(), reader.author());
+        std::size_t index = 0;
+        reader.readEntries([&](std::span<const TPictureEntry> entries) {
+            for (const TPictureEntry &entry : entries)
+                writer.writePicture(index++, entry);
+        });
+        writer.finish();
+    }
+    QFile::remove(path);
+    return text;
+}
+
+// The fuzz target lays the patches beside the manifest: a.wlt, b.wlt and c.wlt, and the same
+// pictures under the names extract gives them (fuzz_manifest.cpp).
+void manifestSeeds()
+{
+    using namespace PackageBytes;
+    const QString target = QStringLiteral("manifest");
+    auto data = [](int size) {
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes += char('a' + i % 26);
+        return bytes;
+    };
+    Package package;
+    package.major = 2;
+    package.minor = 1;
+    package.activity = 0x8003;
+    package.author = QByteArray("\xC8\xE2\xE0\xED", 4) + QByteArray(12, '\0');
+    package.pictures = {{5, 0x807F, 0x00020001, data(30)}, {12, 0x0001, 3, data(7)},
+                        {0, 0x80FF, 0xFFFFFFFF, {}}};
+    write(target, QStringLiteral("extract.json"), manifestOf(packageBytes(package), ManifestWriter::Detail::Pictures));
+    write(target, QStringLiteral("list-json.json"),
+          manifestOf(packageBytes(package), ManifestWriter::Detail::PicturesAndLayout));
+    Package odd;
+    odd.author = QByteArray("\x01\x98\x7F", 3) + QByteArray(13, 'x');
+    write(target, QStringLiteral("author-controls.json"), manifestOf(packageBytes(odd), ManifestWriter::Detail::Pictures));
+
+    write(target, QStringLiteral("by-hand.json"),
+          "{\"author\": \"Korvel\\u00ae\", \"version\": \"255.0\", \"activity\": 32768,\n"
+          " \"pictures\": [{\"patch\": \"a.wlt\"}, {\"patch\": \"b.wlt\", \"number\": 2063, "
+          "\"activity\": \"807f\"},\n {\"patch\": \"c.wlt\", \"pitData\": \"FFFFFFFF\", \"size\": 0}]}\n");
+    write(target, QStringLiteral("empty-author.json"), "{\"author\": \"\", \"pictures\": []}");
+    write(target, QStringLiteral("no-keys.json"), "{}");
+    write(target, QStringLiteral("surrogate.json"), "{\"author\": \"\\ud800\"}");
+    write(target, QStringLiteral("unknown-key.json"), "{\"pictures\": [{\"patch\": \"a.wlt\", \"colour\": 1}]}");
+}
+
+void commandLineSeeds()
+{
+    const QString target = QStringLiteral("command_line");
+    // The arguments after the program's name, each ended by a zero byte but the last.
+    const QList<QList<QByteArray>> lines = {
+        {"build", "-o", "out.zmr", "a.wlt", "b.wlt"},
+        {"build", "--manifest", "m.json", "--output=x.zmr", "--author", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",
+         "--version", "2.1", "--activity", "0x8003"},
+        {"list", "--json", "p.zmr"},
+        {"extract", "-d", "dir", "--force", "p.zmr"},
+        {"--help"},
+        {"-v"},
+        {"build", "--help"},
+        {"list"},
+        {"build", "-o", "\xFF.zmr"},
+        {"build", "-o", "o.zmr", "--activity", "$7F00"},
+    };
+    int i = 0;
+    for (const QList<QByteArray> &line : lines)
+        write(target, QStringLiteral("%1.args").arg(++i, 2, 10, QLatin1Char('0')), line.join('\0'));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,5 +203,7 @@ int main(int argc, char *argv[])
     packageSeeds();
     patchSeeds();
     numberSeeds();
+    manifestSeeds();
+    commandLineSeeds();
     return 0;
 }

@@ -7,9 +7,13 @@
 // - what it accepts it hands back as it stands in the file: the header, the author block,
 //   every entry in table order, every data block by copyBlock;
 // - an accepted package written again by the package writer from what the reader gave is the
-//   input, byte for byte.
+//   input, byte for byte;
+// - zmrpack extract takes apart exactly the accepted packages that a manifest can describe
+//   (reserved header word 0, bits 8 to 14 of every activity word 0, nothing after the zero that
+//   ends the author's text), and build --manifest of what it wrote gives the input back.
 
 #include "FuzzSupport.h"
+#include "RoundTrip.h"
 
 #include "package/PackageReader.h"
 #include "package/PackageWriter.h"
@@ -108,6 +112,39 @@ void checkAccepted(QByteArrayView input, const QString &path, PackageReader &rea
                QStringLiteral("the package written again differs from the input"));
 }
 
+// Why a manifest cannot describe a well-formed package, found from its bytes; empty when it
+// can.
+QString undescribable(QByteArrayView bytes)
+{
+    if (LittleEndianAt(bytes, 8, 4) != 0)
+        return QStringLiteral("reserved header word");
+    const qsizetype count = qsizetype(LittleEndianAt(bytes, 12, 4));
+    if (LittleEndianAt(bytes, 6, 2) & 0x7F00)
+        return QStringLiteral("package activity bits 8 to 14");
+    for (qsizetype i = 0; i < count; ++i) {
+        if (LittleEndianAt(bytes, 16 + 16 * i + 2, 2) & 0x7F00)
+            return QStringLiteral("picture activity bits 8 to 14");
+    }
+    const QByteArrayView author = bytes.sliced(16 + 16 * count, 16);
+    const qsizetype zero = author.indexOf('\0');
+    if (zero >= 0 && author.sliced(zero).count('\0') != author.size() - zero)
+        return QStringLiteral("bytes after the author's end");
+    return {};
+}
+
+void checkExtract(QByteArrayView input, const QString &path)
+{
+    const QString cannot = undescribable(input);
+    std::optional<Failure> refusal;
+    const bool extracted = ExtractAndBuildAgain(path, input, refusal);
+    FUZZ_CHECK(extracted == cannot.isEmpty(),
+               extracted ? QStringLiteral("extract took a package with ") + cannot
+                         : QStringLiteral("extract refused a package a manifest describes: ")
+                               + refusal->text());
+    if (refusal)
+        CheckFailure("extract", *refusal, ExitFailed);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -123,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         });
         FUZZ_CHECK(fault.isEmpty(), QStringLiteral("accepted, expected a refusal at: ") + fault);
         checkAccepted(input, path, reader, entries);
+        checkExtract(input, path);
     } catch (const PackageLayoutError &error) {
         FUZZ_CHECK(!fault.isEmpty(),
                    QStringLiteral("refused a well-formed package: ") + error.Message());
