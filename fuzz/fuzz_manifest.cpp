@@ -4,6 +4,9 @@
 // Oracles besides not crashing:
 // - a refusal is a failure of wrong input (exit status 2) with a message that names the
 //   manifest; no other exception comes out;
+// - what an accepted manifest gives is what Qt's own JSON reader reads in it, where that reads
+//   it: the version, activity, numbers, activities, PIT data, offsets and sizes given (hexadecimal
+//   strings or integers), an author of ASCII text, the patches in order;
 // - an accepted manifest whose patches are all there is built (build --manifest; a patch that
 //   contradicts what the manifest states of it is refused with a message), and the package
 //   that list --json describes is what the manifest asked for: its version, activity and
@@ -19,6 +22,7 @@
 #include "cli/ManifestWriter.h"
 #include "package/PackageReader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +141,87 @@ void checkListing(const PackageDescription &description, const QByteArray &listi
     }
 }
 
+// The value of a number key as the manifest gives it: hexadecimal digits in a string or a
+// JSON integer; nothing when it is neither (the parser then must have refused it).
+std::optional<std::uint64_t> givenNumber(const QJsonValue &value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qulonglong number = value.toString().toULongLong(&ok, 16);
+        return ok ? std::optional<std::uint64_t>(number) : std::nullopt;
+    }
+    if (value.isDouble() && value.toDouble() >= 0 && value.toDouble() < 1e19)
+        return std::uint64_t(value.toDouble());
+    return std::nullopt;
+}
+
+template <typename T>
+void expectGiven(const QJsonObject &object, const QString &key, const std::optional<T> &read,
+                 const QString &where)
+{
+    if (!object.contains(key)) {
+        FUZZ_CHECK(!read, where + key + QStringLiteral(" read, but not given"));
+        return;
+    }
+    const std::optional<std::uint64_t> given = givenNumber(object.value(key));
+    FUZZ_CHECK(read && given && *given == std::uint64_t(*read),
+               QStringLiteral("%1%2 read as %3, given %4")
+                   .arg(where, key, read ? QString::number(std::uint64_t(*read)) : QStringLiteral("nothing"),
+                        QString::fromUtf8(QJsonDocument(QJsonArray{object.value(key)}).toJson(QJsonDocument::Compact))));
+}
+
+// An accepted manifest against Qt's reading of the same text.
+void checkReading(const QByteArray &text, const QString &manifest,
+                  const PackageDescription &description)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject root = document.object();
+    const QString version = root.value(QStringLiteral("version")).toString();
+    if (root.contains(QStringLiteral("version"))) {
+        FUZZ_CHECK(description.version
+                       && version.section(u'.', 0, 0).toUInt() == description.version->major
+                       && version.section(u'.', 1).toUInt() == description.version->minor,
+                   QStringLiteral("version \"%1\" read otherwise").arg(version));
+    } else {
+        FUZZ_CHECK(!description.version, QStringLiteral("version read, but not given"));
+    }
+    expectGiven(root, QStringLiteral("activity"), description.activity, {});
+    const QString author = root.value(QStringLiteral("author")).toString();
+    if (root.contains(QStringLiteral("author")) && author.size() <= 16) {
+        bool ascii = true;
+        for (const QChar c : author)
+            ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        TAuthorBlock block{};
+        for (qsizetype i = 0; i < author.size(); ++i)
+            block[std::size_t(i)] = char(author[i].unicode());
+        FUZZ_CHECK(!ascii || (description.author && *description.author == block),
+                   QStringLiteral("author \"%1\" read otherwise").arg(author));
+    }
+    const QJsonArray pictures = root.value(QStringLiteral("pictures")).toArray();
+    FUZZ_CHECK(qsizetype(description.pictures.size()) == pictures.size(),
+               QStringLiteral("%1 pictures read, %2 given").arg(description.pictures.size()).arg(pictures.size()));
+    const QDir folder = QFileInfo(manifest).dir();
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QJsonObject given = pictures[i].toObject();
+        const PictureDescription &read = description.pictures[std::size_t(i)];
+        const QString where = QStringLiteral("pictures[%1].").arg(i);
+        const QString patch = given.value(QStringLiteral("patch")).toString();
+        FUZZ_CHECK(QFileInfo(read.patch) == QFileInfo(folder, patch),
+                   where + QStringLiteral("patch \"%1\" read as \"%2\"").arg(patch, read.patch));
+        expectGiven(given, QStringLiteral("number"), read.number, where);
+        expectGiven(given, QStringLiteral("activity"), read.activity, where);
+        std::optional<std::uint32_t> shownPitData;
+        if (read.pitData)
+            shownPitData = (*read.pitData << 16) | (*read.pitData >> 16);
+        expectGiven(given, QStringLiteral("pitData"), shownPitData, where);
+        expectGiven(given, QStringLiteral("offset"), read.offset, where);
+        expectGiven(given, QStringLiteral("size"), read.size, where);
+    }
+}
+
 Failure readFailure(const char *step, const QString &manifest)
 {
     const Failure failure = CurrentFailure();
@@ -160,6 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         readFailure("ReadManifest", manifest);
         return 0;
     }
+    checkReading(InputBytes(data, size).toByteArray(), manifest, description);
     for (const PictureDescription &picture : description.pictures) {
         FUZZ_CHECK(!picture.patch.isEmpty(), QStringLiteral("a picture without a patch"));
         if (!QFileInfo(picture.patch).isFile())
