@@ -1,6 +1,6 @@
 #include "menus/OwnerDrawMenu.h"
 
-#include "platform/startup/DeferredIconsStyle.h"
+#include "platform/widgets/StyleLikeApplication.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,33 +1,30 @@
 // The main window's frame: window settings, command table, menu, toolbar, status bar and
-// the strip that hides and shows the properties panel.
+// the strip that hides and shows the properties panel; the handlers that link the picture list
+// and the properties panel.
 
 #include "ui/ZMRcreator_M.h"
 
 #include "menus/ItemDrawer.h"
 #include "platform/app/Application.h"
+#include "platform/app/CommandShortcuts.h"
 #include "platform/app/FileDrop.h"
 #include "platform/app/Forms.h"
 #include "platform/app/Hints.h"
 #include "platform/app/Pictures.h"
 #include "platform/core/EventFilter.h"
 #include "platform/core/StringTable.h"
-#include "platform/startup/DeferredIconsStyle.h"
+#include "platform/widgets/ToolBarStyle.h"
 #include "ui/AccStatus.h"
+#include "ui/PictureListView.h"
+#include "ui/PropertiesPanel.h"
 #include "ui/WindowStrings.h"
 #include "ui/ZMRCreatorAbout.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyleOption>
-
-#include <array>
 
 TFMain *FMain = nullptr;
 
@@ -42,77 +39,9 @@ constexpr int StatusBarHeight = 19;
 constexpr QSize ToolButtonSize(23, 22);
 constexpr int ToolBarSeparatorWidth = 8;
 constexpr int ToolBarEdgeWidth = 2;
-// The check-all speed button's glyph as it shows: the button's 14-pixel width less its frame.
-constexpr QSize CheckAllGlyphSize(10, 10);
-
 // The classic Windows desktop colour (system colour COLOR_BACKGROUND). Qt's palette has no
 // desktop role, so the strip takes it from here.
 const QColor DesktopBackgroundColor(0x3A, 0x6E, 0xA5);
-
-// The toolbar's look: etched edges on its left, top and bottom sides, 8-pixel separators
-// with an etched line, no gaps between the buttons.
-class ToolBarStyle : public QProxyStyle
-{
-public:
-    // Based on the application's own style; a QProxyStyle without a base would take the
-    // platform's default style instead.
-    ToolBarStyle() : QProxyStyle(CreateStyleLikeApplication()) {}
-
-    int pixelMetric(PixelMetric metric, const QStyleOption *option,
-                    const QWidget *widget) const override
-    {
-        switch (metric) {
-        case PM_ToolBarSeparatorExtent:
-            return ToolBarSeparatorWidth;
-        case PM_ToolBarFrameWidth:
-            return ToolBarEdgeWidth;
-        case PM_ToolBarItemSpacing:
-        case PM_ToolBarItemMargin:
-        case PM_ToolBarHandleExtent:
-            return 0;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-    }
-
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
-    {
-        if (element != CE_ToolBar) {
-            QProxyStyle::drawControl(element, option, painter, widget);
-            return;
-        }
-        const QRect r = option->rect;
-        const QPalette &palette = option->palette;
-        painter->fillRect(r, palette.button());
-        // Etched edges: a shadow line with a highlight line inside it; on the bottom edge the
-        // highlight is the outer line.
-        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), palette.dark());
-        painter->fillRect(QRect(r.left() + 1, r.top() + 1, r.width() - 1, 1), palette.light());
-        painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), palette.dark());
-        painter->fillRect(QRect(r.left() + 1, r.top() + 1, 1, r.height() - 2), palette.light());
-        painter->fillRect(QRect(r.left() + 1, r.bottom() - 1, r.width() - 1, 1), palette.dark());
-        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), palette.light());
-    }
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                       const QWidget *widget) const override
-    {
-        if (element != PE_IndicatorToolBarSeparator) {
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
-            return;
-        }
-        const QRect r = option->rect;
-        const int x = r.left() + r.width() / 2 - 1;
-        painter->fillRect(QRect(x, r.top(), 1, r.height()), option->palette.dark());
-        painter->fillRect(QRect(x + 1, r.top(), 1, r.height()), option->palette.light());
-    }
-};
-
-// The toolbar's twelve positions, left to right.
-constexpr std::array<const char *, 12> ToolBarPositionNames = {
-    "ToolButton12", "ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4",  "ToolButton5",
-    "ToolButton6",  "ToolButton7", "ToolButton9", "ToolButton8", "ToolButton10", "ToolButton11"};
 
 } // namespace
 
@@ -121,6 +50,8 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocu
     // Counted among the application's forms before its creation handler runs.
     Screen::AddForm(this);
     setupUi(this);
+    // Tab goes from the list into the panel, and from the panel's last control back to the list.
+    GrpBoxProps->setTabOrderAfter(ListViewItemList);
     setUpCommands();
     setUpPictures();
     setUpMenu();
@@ -132,6 +63,9 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocu
     setUpWindow();
     connectCommands();
     filterEvents();
+    // A command's shortcut wins over the focused control's own use of the key (an edit
+    // field's Ctrl+A, for one).
+    new CommandShortcuts(this);
     connect(FDocument, &PackageDocument::captionChanged, this, &TFMain::showCaption);
     new FileDropTarget(this, Guarded([this](const QStringList &files) { addDroppedFiles(files); }));
     FormCreate(this);
@@ -151,12 +85,6 @@ void TFMain::setUpPictures()
     // Each command's picture is named after the command.
     for (QAction *command : Commands())
         command->setIcon(Pictures::Icon(command->objectName()));
-    // The speed button's disabled glyph is a picture of its own. The button is too narrow for
-    // its 16 × 16 glyph, which it shows at 10 × 10: asking for that size rather than a place
-    // 10 wide and as tall as the button picks the glyph drawn at that size.
-    SpdBtnCheckAll->setIcon(
-        Pictures::Icon(QStringLiteral("CheckAll"), QStringLiteral("CheckAllDisabled")));
-    SpdBtnCheckAll->setIconSize(SpdBtnCheckAll->iconSize().boundedTo(CheckAllGlyphSize));
 }
 
 QList<QAction *> TFMain::Commands() const
@@ -253,18 +181,22 @@ void TFMain::setUpMenu()
 
 void TFMain::setUpToolBar()
 {
-    auto *style = new ToolBarStyle;
+    auto *style = new ToolBarStyle(ToolBarSeparatorWidth, ToolBarEdgeWidth);
     style->setParent(this); // outlives the toolbar's widgets, which are deleted before it
     ToolBarMain->setStyle(style);
     ToolBarMain->setFixedHeight(ToolBarHeight);
 
-    const QList<QAction *> positions = ToolBarMain->actions();
-    Q_ASSERT(positions.size() == int(ToolBarPositionNames.size()));
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        QWidget *item = ToolBarMain->widgetForAction(positions.at(i));
-        item->setObjectName(QString::fromLatin1(ToolBarPositionNames.at(i)));
+    // Each position takes its name from the form: a command's button the name its command
+    // carries, a separator the next of the toolbar's separator names.
+    const QStringList separatorNames = ToolBarMain->property("separatorNames").toStringList();
+    qsizetype separators = 0;
+    for (QAction *position : ToolBarMain->actions()) {
+        QWidget *item = ToolBarMain->widgetForAction(position);
+        item->setObjectName(position->isSeparator()
+                                ? separatorNames.value(separators++)
+                                : position->property("toolButtonName").toString());
         item->setStyle(style);
-        if (positions.at(i)->isSeparator()) {
+        if (position->isSeparator()) {
             item->setFixedWidth(ToolBarSeparatorWidth);
             continue;
         }
@@ -339,19 +271,6 @@ void TFMain::filterEvents()
     const auto filter = [this](QObject *watched, auto handler) {
         FilterEvents(watched, FEventFilters, Guarded(std::move(handler)));
     };
-    // A command's shortcut wins over the focused control's own use of the key (an edit
-    // field's Ctrl+A, for one): the override is asked of whatever widget has the focus.
-    filter(qApp,
-           [this](QObject *watched, QEvent *event) { return overridesShortcut(watched, event); });
-    // Enter stores the value being edited and leaves the focus where it is.
-    for (QObject *edit :
-         std::initializer_list<QObject *>{EdPicNo, EditCopyright, SpEditVerMaj, SpEditVerMin}) {
-        filter(edit, [this](QObject *, QEvent *event) {
-            if (storesOnEnter(event))
-                storePendingEdit();
-            return false;
-        });
-    }
     filter(MainMenuMainForm, [this](QObject *, QEvent *event) {
         if (event->type() == QEvent::Resize)
             fitClientArea();
@@ -362,10 +281,6 @@ void TFMain::filterEvents()
                [this, menu](QObject *, QEvent *event) { return filterMenuEvent(menu, event); });
     }
     filter(PanelSplitter, [this](QObject *, QEvent *event) { return filterSplitterEvent(event); });
-    for (QObject *list :
-         std::initializer_list<QObject *>{ListViewItemList, ListViewItemList->viewport()})
-        filter(list,
-               [this](QObject *watched, QEvent *event) { return filterListEvent(watched, event); });
 }
 
 void TFMain::showEvent(QShowEvent *event)
@@ -392,28 +307,6 @@ bool TFMain::event(QEvent *event)
         FormActivate(this);
     }
     return handled;
-}
-
-bool TFMain::isCommandShortcut(const QKeySequence &keys) const
-{
-    for (const QAction *command : Commands()) {
-        if (command->isEnabled() && command->shortcut() == keys)
-            return true;
-    }
-    return false;
-}
-
-bool TFMain::overridesShortcut(QObject *watched, QEvent *event) const
-{
-    if (event->type() != QEvent::ShortcutOverride)
-        return false;
-    const auto *widget = qobject_cast<QWidget *>(watched);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (!widget || widget->window() != this
-        || !isCommandShortcut(QKeySequence(key->keyCombination())))
-        return false;
-    event->ignore();
-    return true;
 }
 
 bool TFMain::filterMenuEvent(QMenu *menu, QEvent *event)
@@ -455,4 +348,82 @@ void TFMain::PanelSplitterClick(QObject * /*Sender*/)
     const bool panelShown = !GrpBoxProps->isHidden();
     PanelSplitter->setText(panelShown ? QStringLiteral(">") : QStringLiteral("<"));
     GrpBoxProps->setVisible(!panelShown);
+}
+
+void TFMain::setUpList()
+{
+    ListViewItemList->setDocument(FDocument);
+    connect(ListViewItemList, &PictureListView::rowSelectionChanged, this,
+            Guarded([this](int row, bool selected) {
+                ListViewItemListSelectItem(ListViewItemList, row, selected);
+            }));
+}
+
+void TFMain::setUpPanel()
+{
+    const auto handler = [this](void (TFMain::*method)(QObject * Sender)) {
+        return [this, method](QObject *sender) { (this->*method)(sender); };
+    };
+    GrpBoxProps->attach(FDocument,
+                        {
+                            .editCopyrightExit = handler(&TFMain::EditCopyrightExit),
+                            .edPicNoExit = handler(&TFMain::EdPicNoExit),
+                            .grpBoxVerExit = handler(&TFMain::GrpBoxVerExit),
+                            .chkLstBoxProfilesExit = handler(&TFMain::ChkLstBoxProfilesExit),
+                            .spdBtnCheckAllClick = handler(&TFMain::SpdBtnCheckAllClick),
+                            .grpBoxPropsExit = handler(&TFMain::GrpBoxPropsExit),
+                        });
+}
+
+void TFMain::RefreshItemList()
+{
+    ListViewItemList->rebuild();
+}
+
+// The selection of the picture list decides what the properties panel edits: the selected
+// picture, or the package when none is selected. Each store of the panel goes to the picture
+// selected at that moment.
+
+void TFMain::ListViewItemListSelectItem(QObject * /*Sender*/, int Item, bool Selected)
+{
+    if (Selected)
+        GrpBoxProps->showPicture(Item);
+    else
+        GrpBoxProps->showPackage();
+    emit pictureSelectionChanged(Item, Selected);
+}
+
+void TFMain::EditCopyrightExit(QObject * /*Sender*/)
+{
+    GrpBoxProps->storeAuthor();
+}
+
+void TFMain::EdPicNoExit(QObject * /*Sender*/)
+{
+    GrpBoxProps->storePictureNumber(ListViewItemList->selectedRow());
+}
+
+void TFMain::GrpBoxVerExit(QObject * /*Sender*/)
+{
+    GrpBoxProps->storeVersion();
+}
+
+void TFMain::ChkLstBoxProfilesExit(QObject * /*Sender*/)
+{
+    GrpBoxProps->storeActivity(ListViewItemList->selectedRow());
+}
+
+void TFMain::SpdBtnCheckAllClick(QObject *Sender)
+{
+    GrpBoxProps->checkAll();
+    // The button takes no focus, so no exit would ever store the ticks it shows when the
+    // focus is elsewhere: it stores them at once, as leaving the activity controls does.
+    ChkLstBoxProfilesExit(Sender);
+}
+
+void TFMain::GrpBoxPropsExit(QObject * /*Sender*/)
+{
+    // The list shows what was stored already; the row is let go, as Esc lets it go, and the
+    // list keeps its place, so that the next arrow key goes on from that row.
+    ListViewItemList->clearSelection();
 }

@@ -2,19 +2,17 @@
 
 // Unit ZMRcreator_M: the main window. It holds the document (PackageDocument: the package,
 // its file name and unsaved flag, and every change made to them) and shows it, and owns its
-// About box; each of the window's concerns has its own source file:
-//   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip; every command and
-//                              event filter wired
-//   ZMRcreator_M_Document.cpp  the command handlers (New, Open, Save, Save As, Add picture,
+// About box. The window is the frame; the picture list (PictureListView) and the properties
+// panel (PropertiesPanel) are widgets of their own, which its event handlers link:
+//   ZMRcreator_M.cpp           frame, menu, toolbar, status bar, strip; every command wired;
+//                              the handlers that link the list's selection and the panel
+//   ZMRcreator_M_Commands.cpp  the command handlers (New, Open, Save, Save As, Add picture,
 //                              Help contents, About), the unsaved-changes question, closing,
 //                              the first activation, drops
-//   ZMRcreator_M_List.cpp      the picture list and its selection event
-//   ZMRcreator_M_Panel.cpp     the properties panel: its two modes and its stores
 //
 // The program has one main window, FMain. A second TFMain (tests make them one after another)
 // has its own document, About box, menu and command table and touches nothing of another one.
 
-#include "package/ZMR.h"
 #include "platform/app/Dialogs.h"
 #include "platform/core/EventFilter.h"
 #include "ui/PackageDocument.h"
@@ -25,20 +23,16 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
-class PictureListModel;
-class FocusExitWatcher;
 class QCloseEvent;
-class QItemSelection;
-class QKeyEvent;
 class TFAbout;
 class TItemDrawer;
 
 // The form's components (the commands ANew … ARemFile, the menu MainMenuMainForm with N1, N3
-// and N6, ToolBarMain, AccStatusBarMainForm, PanelSplitter, ListViewItemList and the
-// properties panel GrpBoxProps … ChkLstBoxProfiles) are declared once, in ZMRcreator_M.ui:
-// the window inherits them from its Ui class, as Qt's multiple-inheritance use of a form does.
+// and N6, ToolBarMain, AccStatusBarMainForm, PanelSplitter, the picture list ListViewItemList
+// and the properties panel GrpBoxProps) are declared once, in ZMRcreator_M.ui: the window
+// inherits them from its Ui class, as Qt's multiple-inheritance use of a form does. The list's
+// and the panel's own controls are theirs.
 class TFMain : public QMainWindow, public Ui::TFMain
 {
     Q_OBJECT
@@ -67,11 +61,9 @@ public:
     // The window's About box, hidden until the About command shows it.
     TFAbout *aboutBox() const { return FAboutBox; }
 
-    // The selected row of the picture list, or -1 when none is selected.
-    int SelectedItemIndex() const;
-    // Rebuilds the picture list from the document's package; run whenever the document resets
-    // its entries. A row selected before the rebuild counts as deselected: the selection event
-    // reports it once, with Selected false.
+    // Rebuilds the picture list from the document's package, as it is rebuilt whenever the
+    // document resets its entries. A row selected before the rebuild counts as deselected: the
+    // selection event reports it once, with Selected false.
     void RefreshItemList();
 
     // Event handlers.
@@ -79,14 +71,15 @@ public:
     void FormActivate(QObject *Sender);
     void ANewExecute(QObject *Sender);
     void AAboutExecute(QObject *Sender);
-    void AFileOpenAccept(QObject *Sender);
+    // The standard file commands' handlers, run once the user has accepted the command's
+    // dialog, with the names it returned.
+    void AFileOpenAccept(QObject *Sender, const QStringList &Files);
     void ASaveExecute(QObject *Sender);
-    void AFileSaveAsAccept(QObject *Sender);
-    void AAddFileAccept(QObject *Sender);
+    void AFileSaveAsAccept(QObject *Sender, const QStringList &Files);
+    void AAddFileAccept(QObject *Sender, const QStringList &Files);
     void AHelpContentsExecute(QObject *Sender);
     void PanelSplitterClick(QObject *Sender);
     void ListViewItemListSelectItem(QObject *Sender, int Item, bool Selected);
-    void ListViewItemListKeyPress(QObject *Sender, QChar &Key);
     void EditCopyrightExit(QObject *Sender);
     void EdPicNoExit(QObject *Sender);
     void GrpBoxVerExit(QObject *Sender);
@@ -113,19 +106,17 @@ private:
     void setUpSplitter();
     void setUpList();
     void setUpPanel();
-    void watchPanelExits();
-    void enterPictureMode(int item);
-    void enterPackageMode();
-    void showActivity(std::uint16_t activity);
-    std::uint16_t shownActivity() const;
     void setUpItemDrawer();
     void showCaption(const QString &caption);
     void connectCommands();
     void filterEvents();
-    // A standard file command: shows `dialog`, which keeps its last file name, and calls
-    // `accept` only when the user accepts; the chosen names wait in FChosenFiles. A command
-    // that works on the package's content stores the panel's edit in progress first.
-    using AcceptHandler = void (TFMain::*)(QObject *Sender);
+    bool filterMenuEvent(QMenu *menu, QEvent *event);
+    bool filterSplitterEvent(QEvent *event);
+
+    // A standard file command: shows `dialog`, which keeps its last file name, and hands the
+    // names the user accepted to `accept`. A command that works on the package's content
+    // stores the panel's edit in progress first.
+    using AcceptHandler = void (TFMain::*)(QObject *Sender, const QStringList &Files);
     enum class PendingEdit { Left, StoredFirst };
     void connectFileCommand(QAction *command, FileDialogSettings &dialog, AcceptHandler accept,
                             PendingEdit pendingEdit);
@@ -135,10 +126,6 @@ private:
     // False when the package must stay (Cancel, or a Save As dialog cancelled); raises when
     // the store or the save fails.
     bool maybeSave();
-    // Stores the value of the panel control that has the focus, as leaving it would (for a
-    // spin edit, the version group's store); raises what the store raises.
-    void storePendingEdit();
-    bool storesOnEnter(const QEvent *event) const;
 
     // A save with a progress dialog on a long save, handed to the document.
     bool withSaveProgress(const std::function<bool(const SaveProgress &)> &save);
@@ -147,26 +134,11 @@ private:
     // Files dropped onto the window are added as Add picture adds the files it is given.
     void addDroppedFiles(const QStringList &files);
 
-    bool overridesShortcut(QObject *watched, QEvent *event) const;
-    bool isCommandShortcut(const QKeySequence &keys) const;
-    bool filterListEvent(QObject *watched, QEvent *event);
-    bool selectsFocusedRowFirst(const QKeyEvent *key);
-    bool filterMenuEvent(QMenu *menu, QEvent *event);
-    bool filterSplitterEvent(QEvent *event);
-    // After a rebuild: the list scrolled as before, the row that was current current again.
-    void keepListPlace(int currentRow, int scrolled);
-    void showEntry(int index);
-    void listSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
-
     PackageDocument *FDocument = nullptr;
     TFAbout *FAboutBox = nullptr;
-    PictureListModel *FListModel = nullptr;
-    bool FListCurrentRowImplicit = false; // Qt made a row current as the list took the focus
     bool FActivatedOnce = false;
     bool FPlaced = false;
     bool FSplitterPressed = false;
-    FocusExitWatcher *FPanelExits = nullptr; // the exit events of the properties panel
-    QStringList FChosenFiles; // what the file dialog of the running file command returned
     // The window's event filters, which call into it. Declared last, so that they go first,
     // while the rest of the window is still whole.
     EventFilters FEventFilters;

@@ -7,6 +7,7 @@
 #include "package/ZMR.h"
 #include "platform/app/Application.h"
 #include "platform/startup/QtTranslation.h"
+#include "platform/widgets/SpinEdit.h"
 #include "support/GuiTestMain.h"
 #include "support/PatchFixtures.h"
 #include "support/ScriptedDialogs.h"
@@ -15,10 +16,15 @@
 #include "ui/ZMRcreator_M.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -54,6 +60,41 @@ inline const TGraphicPack &pack()
     return *FMain->document().package();
 }
 
+// The properties panel keeps its controls to itself; a test finds them by their names, as a
+// screen reader does.
+template <typename T>
+T *namedPanelControl(const char *name)
+{
+    auto *control = FMain->GrpBoxProps->findChild<T *>(QLatin1String(name));
+    if (!control)
+        qFatal("The properties panel has no %s named %s", T::staticMetaObject.className(), name);
+    return control;
+}
+
+struct PanelControls
+{
+    QGroupBox *GrpBoxPicProps = namedPanelControl<QGroupBox>("GrpBoxPicProps");
+    QLabel *StaticTextBucks = namedPanelControl<QLabel>("StaticTextBucks");
+    QLineEdit *EdPicNo = namedPanelControl<QLineEdit>("EdPicNo");
+    QGroupBox *GrpBoxPackCopyright = namedPanelControl<QGroupBox>("GrpBoxPackCopyright");
+    QLineEdit *EditCopyright = namedPanelControl<QLineEdit>("EditCopyright");
+    QGroupBox *GrpBoxVer = namedPanelControl<QGroupBox>("GrpBoxVer");
+    SpinEdit *SpEditVerMaj = namedPanelControl<SpinEdit>("SpEditVerMaj");
+    QLabel *LblVerDot = namedPanelControl<QLabel>("LblVerDot");
+    SpinEdit *SpEditVerMin = namedPanelControl<SpinEdit>("SpEditVerMin");
+    QFrame *BvlBorder = namedPanelControl<QFrame>("BvlBorder");
+    QLabel *LblActive = namedPanelControl<QLabel>("LblActive");
+    QCheckBox *ChkBoxActiveGlobal = namedPanelControl<QCheckBox>("ChkBoxActiveGlobal");
+    QToolButton *SpdBtnCheckAll = namedPanelControl<QToolButton>("SpdBtnCheckAll");
+    QListWidget *ChkLstBoxProfiles = namedPanelControl<QListWidget>("ChkLstBoxProfiles");
+};
+
+// The controls of the main window's properties panel.
+inline PanelControls panel()
+{
+    return {};
+}
+
 using PackageBytes::patternData;
 using PackageBytes::writePatch; // returns false when the file could not be written
 
@@ -84,7 +125,7 @@ inline void enterPictureMode()
 {
     addPicture(0x80F, 0x00010002, 10);
     clickRow(0);
-    QVERIFY(FMain->GrpBoxPicProps->isVisible());
+    QVERIFY(panel().GrpBoxPicProps->isVisible());
 }
 
 // Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up

@@ -152,7 +152,7 @@ private slots:
     // heard with the field.
     void pictureNumberDescribedByItsHint()
     {
-        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(FMain->EdPicNo);
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(panel().EdPicNo);
         QVERIFY(field);
         QCOMPARE(field->text(QAccessible::Description), QStringLiteral("$ = HEX"));
     }
@@ -161,10 +161,10 @@ private slots:
     void profilesAreCheckBoxes()
     {
         QAccessibleInterface *profiles = QAccessible::queryAccessibleInterface(
-            FMain->ChkLstBoxProfiles);
+            panel().ChkLstBoxProfiles);
         QVERIFY(profiles);
         QCOMPARE(profiles->childCount(), 8);
-        FMain->ChkLstBoxProfiles->item(7)->setCheckState(Qt::Checked);
+        panel().ChkLstBoxProfiles->item(7)->setCheckState(Qt::Checked);
         for (int k = 0; k < 8; ++k) {
             QAccessibleInterface *profile = profiles->child(k);
             QCOMPARE(profile->text(QAccessible::Name), QStringLiteral("Профиль %1").arg(k + 1));
@@ -178,8 +178,8 @@ private slots:
     {
         enterPictureMode();
         QCOMPARE(nameOf(FMain->GrpBoxProps), QStringLiteral("Параметры картинки:"));
-        QCOMPARE(nameOf(FMain->GrpBoxPicProps), QStringLiteral("№ картинки в PIT:"));
-        QCOMPARE(nameOf(FMain->EdPicNo), QStringLiteral("№ картинки в PIT:"));
+        QCOMPARE(nameOf(panel().GrpBoxPicProps), QStringLiteral("№ картинки в PIT:"));
+        QCOMPARE(nameOf(panel().EdPicNo), QStringLiteral("№ картинки в PIT:"));
     }
 
     void everyControlNamed_data()

@@ -145,16 +145,16 @@ private slots:
     void panelInPackageMode()
     {
         verifyFits(groupBoxTitle(FMain->GrpBoxProps), QStringLiteral("GrpBoxProps"));
-        verifyFits(groupBoxTitle(FMain->GrpBoxPackCopyright),
+        verifyFits(groupBoxTitle(panel().GrpBoxPackCopyright),
                    QStringLiteral("GrpBoxPackCopyright"));
-        verifyFits(groupBoxTitle(FMain->GrpBoxVer), QStringLiteral("GrpBoxVer"));
+        verifyFits(groupBoxTitle(panel().GrpBoxVer), QStringLiteral("GrpBoxVer"));
         // The design text fills all 16 places of the author.
-        verifyFits(lineEditText(FMain->EditCopyright, FMain->EditCopyright->text()),
+        verifyFits(lineEditText(panel().EditCopyright, panel().EditCopyright->text()),
                    QStringLiteral("EditCopyright"));
-        for (QSpinBox *spin : {FMain->SpEditVerMaj, FMain->SpEditVerMin})
+        for (QSpinBox *spin : {panel().SpEditVerMaj, panel().SpEditVerMin})
             verifyFits(lineEditText(spin->findChild<QLineEdit *>(), QStringLiteral("255")),
                        spin->objectName());
-        verifyFits(labelText(FMain->LblVerDot), QStringLiteral("LblVerDot"));
+        verifyFits(labelText(panel().LblVerDot), QStringLiteral("LblVerDot"));
         verifyActivitySection();
     }
 
@@ -162,9 +162,9 @@ private slots:
     {
         enterPictureMode();
         verifyFits(groupBoxTitle(FMain->GrpBoxProps), QStringLiteral("GrpBoxProps"));
-        verifyFits(groupBoxTitle(FMain->GrpBoxPicProps), QStringLiteral("GrpBoxPicProps"));
-        verifyFits(labelText(FMain->StaticTextBucks), QStringLiteral("StaticTextBucks"));
-        verifyFits(lineEditText(FMain->EdPicNo, QStringLiteral("65535")),
+        verifyFits(groupBoxTitle(panel().GrpBoxPicProps), QStringLiteral("GrpBoxPicProps"));
+        verifyFits(labelText(panel().StaticTextBucks), QStringLiteral("StaticTextBucks"));
+        verifyFits(lineEditText(panel().EdPicNo, QStringLiteral("65535")),
                    QStringLiteral("EdPicNo"));
         verifyActivitySection();
     }
@@ -204,7 +204,7 @@ private slots:
         QStringList hints;
         for (const QAction *command : FMain->Commands())
             hints << command->statusTip();
-        hints << FMain->PanelSplitter->statusTip() << FMain->SpdBtnCheckAll->statusTip();
+        hints << FMain->PanelSplitter->statusTip() << panel().SpdBtnCheckAll->statusTip();
         for (const QString &hint : hints) {
             QVERIFY(!hint.isEmpty());
             verifyFits(statusText(FMain->AccStatusBarMainForm, hint), QStringLiteral("status bar"));
@@ -214,10 +214,10 @@ private slots:
 private:
     void verifyActivitySection()
     {
-        verifyFits(labelText(FMain->LblActive), QStringLiteral("LblActive"));
-        verifyFits(checkBoxText(FMain->ChkBoxActiveGlobal), QStringLiteral("ChkBoxActiveGlobal"));
-        for (int row = 0; row < FMain->ChkLstBoxProfiles->count(); ++row)
-            verifyFits(listItemText(FMain->ChkLstBoxProfiles, row),
+        verifyFits(labelText(panel().LblActive), QStringLiteral("LblActive"));
+        verifyFits(checkBoxText(panel().ChkBoxActiveGlobal), QStringLiteral("ChkBoxActiveGlobal"));
+        for (int row = 0; row < panel().ChkLstBoxProfiles->count(); ++row)
+            verifyFits(listItemText(panel().ChkLstBoxProfiles, row),
                        QStringLiteral("ChkLstBoxProfiles"));
     }
 };

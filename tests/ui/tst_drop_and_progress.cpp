@@ -38,7 +38,7 @@ QWidget *dropTarget(const QString &name)
     if (name == QLatin1String("list"))
         return FMain->ListViewItemList->viewport();
     if (name == QLatin1String("author edit"))
-        return FMain->EditCopyright;
+        return panel().EditCopyright;
     if (name == QLatin1String("panel"))
         return FMain->GrpBoxProps;
     return FMain;
@@ -104,7 +104,7 @@ private slots:
     void dropAddsTheFiles()
     {
         QFETCH(QString, target);
-        const QString author = FMain->EditCopyright->text();
+        const QString author = panel().EditCopyright->text();
 
         std::unique_ptr<QMimeData> data(files({3, 1, 2}));
         QVERIFY(dragAndDrop(dropTarget(target), data.get()));
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 3);
         QVERIFY(doc().modified());
         QCOMPARE(FMain->windowTitle(), QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
-        QCOMPARE(FMain->EditCopyright->text(), author); // not taken as text
+        QCOMPARE(panel().EditCopyright->text(), author); // not taken as text
         QVERIFY(FDialogs->messageBoxes.isEmpty());
     }
 
@@ -228,10 +228,10 @@ private slots:
     // A drop with the author still being typed stores it first, as Add picture does.
     void dropStoresTheEditInProgress()
     {
-        FMain->EditCopyright->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
-        FMain->EditCopyright->selectAll();
-        QTest::keyClicks(FMain->EditCopyright, QStringLiteral("abc"));
+        panel().EditCopyright->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(panel().EditCopyright->hasFocus());
+        panel().EditCopyright->selectAll();
+        QTest::keyClicks(panel().EditCopyright, QStringLiteral("abc"));
         std::unique_ptr<QMimeData> data(files({1}));
         QVERIFY(dragAndDrop(FMain->ListViewItemList->viewport(), data.get()));
         QCOMPARE(AuthorText(pack().Author), QStringLiteral("abc"));

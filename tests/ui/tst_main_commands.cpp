@@ -380,7 +380,7 @@ private slots:
         } else {
             QWidget *focus = how == QLatin1String("list")
                                  ? static_cast<QWidget *>(FMain->ListViewItemList)
-                                 : FMain->EditCopyright;
+                                 : panel().EditCopyright;
             focus->setFocus();
             QTRY_VERIFY(holdsFocus(focus));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
@@ -407,7 +407,7 @@ private slots:
         addPicture(1, 2, 3);
         QVERIFY(!FMain->ARemFile->isEnabled());
         for (QWidget *focus : {static_cast<QWidget *>(FMain->ListViewItemList),
-                               static_cast<QWidget *>(FMain->EditCopyright)}) {
+                               static_cast<QWidget *>(panel().EditCopyright)}) {
             focus->setFocus();
             QTRY_VERIFY(holdsFocus(focus));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
@@ -517,8 +517,8 @@ private slots:
         QVERIFY(focus);
         focus->setFocus();
         QTRY_VERIFY(holdsFocus(focus));
-        FMain->EditCopyright->setText(QStringLiteral("Иван"));
-        FMain->EditCopyright->setCursorPosition(2);
+        panel().EditCopyright->setText(QStringLiteral("Иван"));
+        panel().EditCopyright->setCursorPosition(2);
         auto *spin = qobject_cast<QSpinBox *>(focus);
         const int spinValue = spin ? spin->value() : 0;
 
@@ -528,8 +528,8 @@ private slots:
         QCOMPARE(FDialogs->fileDialogs.size(), 1);
         QCOMPARE(FDialogs->fileDialogs.first().title, title);
         QVERIFY(holdsFocus(focus));
-        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("Иван"));
-        QVERIFY(!FMain->EditCopyright->hasSelectedText());
+        QCOMPARE(panel().EditCopyright->text(), QStringLiteral("Иван"));
+        QVERIFY(!panel().EditCopyright->hasSelectedText());
         if (spin)
             QCOMPARE(spin->value(), spinValue);
     }
@@ -600,8 +600,8 @@ private slots:
         QFETCH(QString, commandName);
         QFETCH(bool, accepted);
         std::unique_ptr<Dialogs> scripted = Dialogs::install(std::make_unique<QtDialogs>());
-        FMain->EditCopyright->setFocus();
-        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
+        panel().EditCopyright->setFocus();
+        QTRY_VERIFY(panel().EditCopyright->hasFocus());
         const QString typed = FDir->filePath(QStringLiteral("package"));
         bool opened = false;
         whenModalOpens<QFileDialog>([&](QFileDialog *dialog) {
@@ -620,7 +620,7 @@ private slots:
         command->trigger();
         QVERIFY(opened);
         QCOMPARE(QApplication::activeWindow(), FMain);
-        QVERIFY(FMain->EditCopyright->hasFocus());
+        QVERIFY(panel().EditCopyright->hasFocus());
         if (accepted)
             QVERIFY(QFile::exists(typed + QStringLiteral(".zmr")));
         Dialogs::install(std::move(scripted));

@@ -449,7 +449,7 @@ private slots:
         QWidget *focus = child(focusName.toLatin1().constData());
         focus->setFocus();
         QTRY_VERIFY(holdsFocus(focus));
-        const QString editText = FMain->EditCopyright->text();
+        const QString editText = panel().EditCopyright->text();
         QSignalSpy triggered(command(commandName), &QAction::triggered);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
@@ -457,19 +457,19 @@ private slots:
 
         QCOMPARE(triggered.size(), runs);
         QVERIFY(holdsFocus(focus));
-        QVERIFY(!FMain->EditCopyright->hasSelectedText());
-        QCOMPARE(FMain->EditCopyright->text(), editText);
+        QVERIFY(!panel().EditCopyright->hasSelectedText());
+        QCOMPARE(panel().EditCopyright->text(), editText);
     }
 
     void toolBarCommandLeavesFocus()
     {
-        FMain->EditCopyright->setFocus();
-        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
+        panel().EditCopyright->setFocus();
+        QTRY_VERIFY(panel().EditCopyright->hasFocus());
         QSignalSpy triggered(FMain->ANew, &QAction::triggered);
         QWidget *newButton = child("ToolButton1");
         QTest::mouseClick(newButton, Qt::LeftButton, {}, centreOf(newButton));
         QCOMPARE(triggered.size(), 1);
-        QVERIFY(FMain->EditCopyright->hasFocus());
+        QVERIFY(panel().EditCopyright->hasFocus());
     }
 
     // With nothing unsaved, every way of closing closes at once (the questions asked when
@@ -558,43 +558,43 @@ private slots:
     {
         QCOMPARE(FMain->GrpBoxProps->title(), QStringLiteral("Параметры пакета:"));
         QVERIFY(!FMain->GrpBoxProps->font().bold());
-        QVERIFY(FMain->GrpBoxPicProps->isHidden());
-        QVERIFY(FMain->GrpBoxPackCopyright->isVisible());
-        QVERIFY(FMain->GrpBoxVer->isVisible());
+        QVERIFY(panel().GrpBoxPicProps->isHidden());
+        QVERIFY(panel().GrpBoxPackCopyright->isVisible());
+        QVERIFY(panel().GrpBoxVer->isVisible());
 
-        QCOMPARE(FMain->GrpBoxPicProps->title(), QStringLiteral("№ картинки в PIT:"));
-        QVERIFY(FMain->GrpBoxPicProps->font().bold());
-        QCOMPARE(FMain->StaticTextBucks->text(), QStringLiteral("$ = HEX"));
-        QVERIFY(!FMain->StaticTextBucks->font().bold());
-        QCOMPARE(FMain->StaticTextBucks->alignment(), Qt::AlignCenter);
-        QCOMPARE(FMain->EdPicNo->maxLength(), 5);
-        QVERIFY(!FMain->EdPicNo->font().bold());
+        QCOMPARE(panel().GrpBoxPicProps->title(), QStringLiteral("№ картинки в PIT:"));
+        QVERIFY(panel().GrpBoxPicProps->font().bold());
+        QCOMPARE(panel().StaticTextBucks->text(), QStringLiteral("$ = HEX"));
+        QVERIFY(!panel().StaticTextBucks->font().bold());
+        QCOMPARE(panel().StaticTextBucks->alignment(), Qt::AlignCenter);
+        QCOMPARE(panel().EdPicNo->maxLength(), 5);
+        QVERIFY(!panel().EdPicNo->font().bold());
 
-        QCOMPARE(FMain->GrpBoxPackCopyright->title(), QStringLiteral("Автор:"));
-        QVERIFY(FMain->GrpBoxPackCopyright->font().bold());
-        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("Korvel® ZMR File"));
-        QCOMPARE(FMain->EditCopyright->maxLength(), 16);
-        QCOMPARE(FMain->EditCopyright->font().family(), QStringLiteral("Courier New"));
-        QCOMPARE(FMain->EditCopyright->font().pointSize(), 8);
-        QVERIFY(!FMain->EditCopyright->font().bold());
+        QCOMPARE(panel().GrpBoxPackCopyright->title(), QStringLiteral("Автор:"));
+        QVERIFY(panel().GrpBoxPackCopyright->font().bold());
+        QCOMPARE(panel().EditCopyright->text(), QStringLiteral("Korvel® ZMR File"));
+        QCOMPARE(panel().EditCopyright->maxLength(), 16);
+        QCOMPARE(panel().EditCopyright->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(panel().EditCopyright->font().pointSize(), 8);
+        QVERIFY(!panel().EditCopyright->font().bold());
 
-        QCOMPARE(FMain->GrpBoxVer->title(), QStringLiteral("Версия пакета:"));
-        for (QSpinBox *version : {FMain->SpEditVerMaj, FMain->SpEditVerMin}) {
+        QCOMPARE(panel().GrpBoxVer->title(), QStringLiteral("Версия пакета:"));
+        for (QSpinBox *version : {panel().SpEditVerMaj, panel().SpEditVerMin}) {
             QCOMPARE(version->minimum(), 0);
             QCOMPARE(version->maximum(), 255);
             QVERIFY(version->font().bold());
         }
-        QCOMPARE(FMain->SpEditVerMaj->value(), 1);
-        QCOMPARE(FMain->SpEditVerMin->value(), 0);
-        QCOMPARE(FMain->LblVerDot->text(), QStringLiteral("•"));
-        QVERIFY(FMain->LblVerDot->font().bold());
+        QCOMPARE(panel().SpEditVerMaj->value(), 1);
+        QCOMPARE(panel().SpEditVerMin->value(), 0);
+        QCOMPARE(panel().LblVerDot->text(), QStringLiteral("•"));
+        QVERIFY(panel().LblVerDot->font().bold());
 
-        QCOMPARE(FMain->LblActive->text(), QStringLiteral("Активность"));
-        QVERIFY(FMain->LblActive->font().bold());
-        QCOMPARE(FMain->ChkBoxActiveGlobal->text(), QStringLiteral("Глобально"));
-        QVERIFY(!FMain->ChkBoxActiveGlobal->isChecked());
+        QCOMPARE(panel().LblActive->text(), QStringLiteral("Активность"));
+        QVERIFY(panel().LblActive->font().bold());
+        QCOMPARE(panel().ChkBoxActiveGlobal->text(), QStringLiteral("Глобально"));
+        QVERIFY(!panel().ChkBoxActiveGlobal->isChecked());
 
-        QToolButton *checkAll = FMain->SpdBtnCheckAll;
+        QToolButton *checkAll = panel().SpdBtnCheckAll;
         QCOMPARE(checkAll->focusPolicy(), Qt::NoFocus);
         QCOMPARE(checkAll->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(checkAll->toolTip(), QStringLiteral("Установить все"));
@@ -602,7 +602,7 @@ private slots:
         QVERIFY(checkAll->icon().pixmap(16, 16, QIcon::Disabled).toImage()
                 != checkAll->icon().pixmap(16, 16, QIcon::Normal).toImage());
 
-        QListWidget *profiles = FMain->ChkLstBoxProfiles;
+        QListWidget *profiles = panel().ChkLstBoxProfiles;
         QCOMPARE(profiles->count(), 8);
         for (int row = 0; row < profiles->count(); ++row) {
             QCOMPARE(profiles->item(row)->text(), QStringLiteral("Профиль %1").arg(row + 1));
@@ -615,9 +615,9 @@ private slots:
     // Tab runs through the list and the panel's visible inputs in their order and back.
     void tabOrder()
     {
-        const QList<QWidget *> order = {FMain->ChkBoxActiveGlobal, FMain->ChkLstBoxProfiles,
-                                        FMain->EditCopyright,      FMain->SpEditVerMaj,
-                                        FMain->SpEditVerMin,       FMain->ListViewItemList};
+        const QList<QWidget *> order = {panel().ChkBoxActiveGlobal, panel().ChkLstBoxProfiles,
+                                        panel().EditCopyright,      panel().SpEditVerMaj,
+                                        panel().SpEditVerMin,       FMain->ListViewItemList};
         QVERIFY(holdsFocus(FMain->ListViewItemList));
         for (QWidget *next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -627,20 +627,20 @@ private slots:
 
     void accessibleNames()
     {
-        for (QWidget *widget :
-             {static_cast<QWidget *>(FMain->ListViewItemList),
-              static_cast<QWidget *>(FMain->EdPicNo), static_cast<QWidget *>(FMain->EditCopyright),
-              static_cast<QWidget *>(FMain->SpEditVerMaj),
-              static_cast<QWidget *>(FMain->SpEditVerMin),
-              static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
-              static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
-              static_cast<QWidget *>(FMain->SpdBtnCheckAll),
-              static_cast<QWidget *>(FMain->PanelSplitter)}) {
+        for (QWidget *widget : {static_cast<QWidget *>(FMain->ListViewItemList),
+                                static_cast<QWidget *>(panel().EdPicNo),
+                                static_cast<QWidget *>(panel().EditCopyright),
+                                static_cast<QWidget *>(panel().SpEditVerMaj),
+                                static_cast<QWidget *>(panel().SpEditVerMin),
+                                static_cast<QWidget *>(panel().ChkBoxActiveGlobal),
+                                static_cast<QWidget *>(panel().ChkLstBoxProfiles),
+                                static_cast<QWidget *>(panel().SpdBtnCheckAll),
+                                static_cast<QWidget *>(FMain->PanelSplitter)}) {
             QVERIFY2(!accessibleName(widget).isEmpty(), qPrintable(widget->objectName()));
         }
         QCOMPARE(accessibleName(FMain->PanelSplitter),
                  QStringLiteral("Скрыть/показать панель параметров"));
-        QVERIFY(accessibleName(FMain->SpEditVerMaj) != accessibleName(FMain->SpEditVerMin));
+        QVERIFY(accessibleName(panel().SpEditVerMaj) != accessibleName(panel().SpEditVerMin));
     }
 
     void fileCommandDialogs()

@@ -51,7 +51,7 @@ void runStep(const QString &step)
                                                                  : Qt::Key_Escape;
         QTest::keyClick(list(), key);
     } else if (words.at(0) == QLatin1String("tab")) {
-        FMain->EditCopyright->setFocus(Qt::TabFocusReason);
+        panel().EditCopyright->setFocus(Qt::TabFocusReason);
         list()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list()->hasFocus());
     } else if (words.at(0) == QLatin1String("empty")) {
@@ -171,7 +171,7 @@ private slots:
         for (const QString &step : steps)
             runStep(step);
         QCOMPARE(eventsOf(spy), events);
-        QCOMPARE(FMain->SelectedItemIndex(), selectedAfter);
+        QCOMPARE(FMain->ListViewItemList->selectedRow(), selectedAfter);
     }
 
     // A rebuild of an emptied package reports the lost selection once and leaves no rows.

@@ -88,9 +88,9 @@ void retype(QSpinBox *spin, const QString &text)
 // The activity word the panel's nine boxes show.
 quint16 shownActivity()
 {
-    quint16 activity = FMain->ChkBoxActiveGlobal->isChecked() ? 0x8000 : 0;
+    quint16 activity = panel().ChkBoxActiveGlobal->isChecked() ? 0x8000 : 0;
     for (int k = 0; k < 8; ++k) {
-        if (FMain->ChkLstBoxProfiles->item(k)->checkState() == Qt::Checked)
+        if (panel().ChkLstBoxProfiles->item(k)->checkState() == Qt::Checked)
             activity |= quint16(1u << k);
     }
     return activity;
@@ -98,22 +98,22 @@ quint16 shownActivity()
 
 void tickBoxes(quint16 activity)
 {
-    FMain->ChkBoxActiveGlobal->setChecked((activity & 0x8000) != 0);
+    panel().ChkBoxActiveGlobal->setChecked((activity & 0x8000) != 0);
     for (int k = 0; k < 8; ++k)
-        FMain->ChkLstBoxProfiles->item(k)->setCheckState((activity & (1u << k)) ? Qt::Checked
-                                                                                : Qt::Unchecked);
+        panel().ChkLstBoxProfiles->item(k)->setCheckState((activity & (1u << k)) ? Qt::Checked
+                                                                                 : Qt::Unchecked);
 }
 
 bool inPictureMode()
 {
-    return FMain->GrpBoxProps->title() == PictureCaption && FMain->GrpBoxPicProps->isVisible()
-           && !FMain->GrpBoxPackCopyright->isVisible() && !FMain->GrpBoxVer->isVisible();
+    return FMain->GrpBoxProps->title() == PictureCaption && panel().GrpBoxPicProps->isVisible()
+           && !panel().GrpBoxPackCopyright->isVisible() && !panel().GrpBoxVer->isVisible();
 }
 
 bool inPackageMode()
 {
-    return FMain->GrpBoxProps->title() == PackageCaption && !FMain->GrpBoxPicProps->isVisible()
-           && FMain->GrpBoxPackCopyright->isVisible() && FMain->GrpBoxVer->isVisible();
+    return FMain->GrpBoxProps->title() == PackageCaption && !panel().GrpBoxPicProps->isVisible()
+           && panel().GrpBoxPackCopyright->isVisible() && panel().GrpBoxVer->isVisible();
 }
 
 QWidget *panelControl(const QString &name)
@@ -143,9 +143,9 @@ private slots:
     void designValuesAtStart()
     {
         QVERIFY(inPackageMode());
-        QCOMPARE(FMain->EditCopyright->text(), DefaultAuthor);
-        QCOMPARE(FMain->SpEditVerMaj->value(), 1);
-        QCOMPARE(FMain->SpEditVerMin->value(), 0);
+        QCOMPARE(panel().EditCopyright->text(), DefaultAuthor);
+        QCOMPARE(panel().SpEditVerMaj->value(), 1);
+        QCOMPARE(panel().SpEditVerMin->value(), 0);
         QCOMPARE(shownActivity(), quint16(0));
         QCOMPARE(LoadStr(SPackagePropsCaption), PackageCaption);
         QCOMPARE(LoadStr(SPicturePropsCaption), PictureCaption);
@@ -176,7 +176,7 @@ private slots:
             else
                 QTest::keyClick(list(), step == QLatin1String("Up") ? Qt::Key_Up : Qt::Key_Escape);
 
-            const int row = FMain->SelectedItemIndex();
+            const int row = FMain->ListViewItemList->selectedRow();
             if (row < 0 && !wasSelected) {
                 QVERIFY2(inPackageMode(), qPrintable(step));
                 continue; // no mode change: the panel keeps the values it showed
@@ -184,12 +184,12 @@ private slots:
             wasSelected = row >= 0;
             if (row >= 0) {
                 QVERIFY2(inPictureMode(), qPrintable(step));
-                QCOMPARE(FMain->EdPicNo->text(), QString::number(PicNos.at(row)));
+                QCOMPARE(panel().EdPicNo->text(), QString::number(PicNos.at(row)));
                 QCOMPARE(shownActivity(), entry(row).Activity);
             } else {
                 QVERIFY2(inPackageMode(), qPrintable(step));
                 QCOMPARE(shownActivity(), quint16(0x8003));
-                QCOMPARE(FMain->SpEditVerMaj->value(), 4);
+                QCOMPARE(panel().SpEditVerMaj->value(), 4);
             }
         }
     }
@@ -205,9 +205,9 @@ private slots:
         QCOMPARE(shownActivity(), quint16(0x807F));
         QTest::keyClick(list(), Qt::Key_Escape);
         QVERIFY(inPackageMode());
-        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("Ivan"));
-        QCOMPARE(FMain->SpEditVerMaj->text(), QStringLiteral("3"));
-        QCOMPARE(FMain->SpEditVerMin->text(), QStringLiteral("4"));
+        QCOMPARE(panel().EditCopyright->text(), QStringLiteral("Ivan"));
+        QCOMPARE(panel().SpEditVerMaj->text(), QStringLiteral("3"));
+        QCOMPARE(panel().SpEditVerMin->text(), QStringLiteral("4"));
         QCOMPARE(shownActivity(), quint16(0x8001));
     }
 
@@ -233,19 +233,19 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(QByteArray, block);
-        QVERIFY(focusTo(FMain->EditCopyright));
-        retype(FMain->EditCopyright, typed);
-        QCOMPARE(FMain->EditCopyright->text(), kept);
+        QVERIFY(focusTo(panel().EditCopyright));
+        retype(panel().EditCopyright, typed);
+        QCOMPARE(panel().EditCopyright->text(), kept);
         QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1())); // not stored yet
-        QTest::keyClick(FMain->EditCopyright, Qt::Key_Tab);
-        QVERIFY(FMain->SpEditVerMaj->hasFocus());
+        QTest::keyClick(panel().EditCopyright, Qt::Key_Tab);
+        QVERIFY(panel().SpEditVerMaj->hasFocus());
         QCOMPARE(authorBytes(), block);
 
         // Shown again from the package when package mode is entered anew.
-        FMain->EditCopyright->setText(QStringLiteral("other"));
+        panel().EditCopyright->setText(QStringLiteral("other"));
         clickRow(0);
         QTest::keyClick(list(), Qt::Key_Escape);
-        QCOMPARE(FMain->EditCopyright->text(), kept);
+        QCOMPARE(panel().EditCopyright->text(), kept);
     }
 
     void pictureNumber_data()
@@ -282,10 +282,10 @@ private slots:
         QFETCH(QString, error);
         const TPictureEntry before = entry(1);
         clickRow(1);
-        QTest::mouseClick(FMain->EdPicNo, Qt::LeftButton);
-        QVERIFY(FMain->EdPicNo->hasFocus());
-        retype(FMain->EdPicNo, typed);
-        QCOMPARE(FMain->EdPicNo->text(), typed.left(5));
+        QTest::mouseClick(panel().EdPicNo, Qt::LeftButton);
+        QVERIFY(panel().EdPicNo->hasFocus());
+        retype(panel().EdPicNo, typed);
+        QCOMPARE(panel().EdPicNo->text(), typed.left(5));
 
         // Leaving the panel for the list: the number is stored, then the list is rebuilt.
         clickRow(2);
@@ -302,9 +302,9 @@ private slots:
         }
         QCOMPARE(recordBytes(entry(1)), recordBytes(expected));
         // The click still selects the row clicked, and the panel shows that picture.
-        QCOMPARE(FMain->SelectedItemIndex(), 2);
+        QCOMPARE(FMain->ListViewItemList->selectedRow(), 2);
         QVERIFY(inPictureMode());
-        QCOMPARE(FMain->EdPicNo->text(), QStringLiteral("2063"));
+        QCOMPARE(panel().EdPicNo->text(), QStringLiteral("2063"));
     }
 
     // Moving between the spin edits stores nothing; leaving the group stores both, each
@@ -328,24 +328,24 @@ private slots:
         QFETCH(QString, minor);
         QFETCH(int, storedMajor);
         QFETCH(int, storedMinor);
-        FMain->SpEditVerMin->setValue(9);
-        QTest::mouseClick(FMain->SpEditVerMaj, Qt::LeftButton, {},
-                          QPoint(5, FMain->SpEditVerMaj->height() / 2));
-        QVERIFY(FMain->SpEditVerMaj->hasFocus());
-        retype(FMain->SpEditVerMaj, major);
-        QTest::keyClick(FMain->SpEditVerMaj, Qt::Key_Tab);
-        QVERIFY(FMain->SpEditVerMin->hasFocus());
-        QCOMPARE(FMain->SpEditVerMaj->text(), QString::number(storedMajor));
+        panel().SpEditVerMin->setValue(9);
+        QTest::mouseClick(panel().SpEditVerMaj, Qt::LeftButton, {},
+                          QPoint(5, panel().SpEditVerMaj->height() / 2));
+        QVERIFY(panel().SpEditVerMaj->hasFocus());
+        retype(panel().SpEditVerMaj, major);
+        QTest::keyClick(panel().SpEditVerMaj, Qt::Key_Tab);
+        QVERIFY(panel().SpEditVerMin->hasFocus());
+        QCOMPARE(panel().SpEditVerMaj->text(), QString::number(storedMajor));
         QCOMPARE(pack().Header.VerMajor, 1);
         QCOMPARE(pack().Header.VerMinor, 0);
 
-        retype(FMain->SpEditVerMin, minor);
-        QTest::keyClick(FMain->SpEditVerMin, Qt::Key_Backtab);
-        QVERIFY(FMain->SpEditVerMaj->hasFocus());
+        retype(panel().SpEditVerMin, minor);
+        QTest::keyClick(panel().SpEditVerMin, Qt::Key_Backtab);
+        QVERIFY(panel().SpEditVerMaj->hasFocus());
         QCOMPARE(pack().Header.VerMinor, 0);
-        QCOMPARE(FMain->SpEditVerMin->text(), QString::number(storedMinor));
+        QCOMPARE(panel().SpEditVerMin->text(), QString::number(storedMinor));
 
-        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
+        QVERIFY(focusTo(panel().ChkBoxActiveGlobal));
         QCOMPARE(pack().Header.VerMajor, storedMajor);
         QCOMPARE(pack().Header.VerMinor, storedMinor);
         QCOMPARE(pack().Header.Activity, 0);
@@ -384,9 +384,9 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QStringList, stored);
         QVERIFY(focusTo(panelControl(from)));
-        FMain->EditCopyright->setText(QStringLiteral("xy"));
-        FMain->SpEditVerMaj->setValue(7);
-        FMain->SpEditVerMin->setValue(9);
+        panel().EditCopyright->setText(QStringLiteral("xy"));
+        panel().SpEditVerMaj->setValue(7);
+        panel().SpEditVerMin->setValue(9);
         tickBoxes(0x80FF);
         QVERIFY(focusTo(panelControl(to)));
 
@@ -419,10 +419,10 @@ private slots:
         if (row >= 0)
             clickRow(row);
         const TPictureEntry before = entry(std::max(row, 0));
-        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
+        QVERIFY(focusTo(panel().ChkBoxActiveGlobal));
         tickBoxes(ticked);
-        QTest::keyClick(FMain->ChkBoxActiveGlobal, Qt::Key_Tab);
-        QVERIFY(FMain->ChkLstBoxProfiles->hasFocus());
+        QTest::keyClick(panel().ChkBoxActiveGlobal, Qt::Key_Tab);
+        QVERIFY(panel().ChkLstBoxProfiles->hasFocus());
         if (row >= 0) {
             TPictureEntry expected = before;
             expected.Activity = ticked;
@@ -439,11 +439,11 @@ private slots:
     void clickOnTheGlobalBox()
     {
         clickRow(1);
-        QTest::mouseClick(FMain->ChkBoxActiveGlobal, Qt::LeftButton, {}, QPoint(6, 8));
-        QVERIFY(FMain->ChkBoxActiveGlobal->hasFocus());
-        QVERIFY(FMain->ChkBoxActiveGlobal->isChecked());
+        QTest::mouseClick(panel().ChkBoxActiveGlobal, Qt::LeftButton, {}, QPoint(6, 8));
+        QVERIFY(panel().ChkBoxActiveGlobal->hasFocus());
+        QVERIFY(panel().ChkBoxActiveGlobal->isChecked());
         QCOMPARE(entry(1).Activity, SecondPictureActivity);
-        QTest::keyClick(FMain->ChkBoxActiveGlobal, Qt::Key_Tab);
+        QTest::keyClick(panel().ChkBoxActiveGlobal, Qt::Key_Tab);
         QCOMPARE(entry(1).Activity, quint16(0x8000 | SecondPictureActivity));
     }
 
@@ -482,7 +482,7 @@ private slots:
             return row >= 0 ? entry(row).Activity : pack().Header.Activity;
         };
 
-        QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
+        QTest::mouseClick(panel().SpdBtnCheckAll, Qt::LeftButton);
 
         QVERIFY(panelControl(focused)->hasFocus());
         QCOMPARE(shownActivity(), quint16(0x80FF));
@@ -502,7 +502,7 @@ private slots:
         } else if (then == QLatin1String("another row")) {
             clickRow(2);
             QCOMPARE(storedActivity(), 0x80FF);
-            QCOMPARE(FMain->SelectedItemIndex(), 2);
+            QCOMPARE(FMain->ListViewItemList->selectedRow(), 2);
             QCOMPARE(shownActivity(), quint16(0x807F));
         } else {
             FDialogs->messageBoxAnswers = {MessageBox::IDCANCEL};
@@ -519,7 +519,7 @@ private slots:
     {
         doc().setActivity(0x80FF);
         doc().setModified(false);
-        QTest::mouseClick(FMain->SpdBtnCheckAll, Qt::LeftButton);
+        QTest::mouseClick(panel().SpdBtnCheckAll, Qt::LeftButton);
         QCOMPARE(pack().Header.Activity, 0x80FF);
         QVERIFY(!doc().modified());
         QVERIFY(!FMain->windowTitle().endsWith(QStringLiteral(" *")));
@@ -542,12 +542,12 @@ private slots:
         QFETCH(int, selectedRow);
         QFETCH(QString, focused);
         // The old package's values, stored through the panel.
-        QVERIFY(focusTo(FMain->EditCopyright));
-        retype(FMain->EditCopyright, QStringLiteral("old"));
-        QVERIFY(focusTo(FMain->SpEditVerMaj));
-        retype(FMain->SpEditVerMaj, QStringLiteral("5"));
-        QVERIFY(focusTo(FMain->ChkBoxActiveGlobal));
-        FMain->SpdBtnCheckAll->click();
+        QVERIFY(focusTo(panel().EditCopyright));
+        retype(panel().EditCopyright, QStringLiteral("old"));
+        QVERIFY(focusTo(panel().SpEditVerMaj));
+        retype(panel().SpEditVerMaj, QStringLiteral("5"));
+        QVERIFY(focusTo(panel().ChkBoxActiveGlobal));
+        panel().SpdBtnCheckAll->click();
         QVERIFY(focusTo(list()));
         QCOMPARE(pack().Header.VerMajor, 5);
         if (selectedRow >= 0)
@@ -562,18 +562,18 @@ private slots:
         QCOMPARE(FDialogs->messageBoxes.size(), 1);
         QCOMPARE(list()->model()->rowCount(), 0);
         QVERIFY(inPackageMode());
-        QCOMPARE(FMain->EditCopyright->text(), DefaultAuthor);
-        QCOMPARE(FMain->SpEditVerMaj->value(), 1);
-        QCOMPARE(FMain->SpEditVerMin->value(), 0);
+        QCOMPARE(panel().EditCopyright->text(), DefaultAuthor);
+        QCOMPARE(panel().SpEditVerMaj->value(), 1);
+        QCOMPARE(panel().SpEditVerMin->value(), 0);
         QCOMPARE(shownActivity(), quint16(0));
 
         // Through every control of the panel and out again: the new package stays as new.
         for (QWidget *control :
-             {static_cast<QWidget *>(FMain->ChkBoxActiveGlobal),
-              static_cast<QWidget *>(FMain->ChkLstBoxProfiles),
-              static_cast<QWidget *>(FMain->EditCopyright),
-              static_cast<QWidget *>(FMain->SpEditVerMaj),
-              static_cast<QWidget *>(FMain->SpEditVerMin), static_cast<QWidget *>(list())})
+             {static_cast<QWidget *>(panel().ChkBoxActiveGlobal),
+              static_cast<QWidget *>(panel().ChkLstBoxProfiles),
+              static_cast<QWidget *>(panel().EditCopyright),
+              static_cast<QWidget *>(panel().SpEditVerMaj),
+              static_cast<QWidget *>(panel().SpEditVerMin), static_cast<QWidget *>(list())})
             QVERIFY(focusTo(control));
         const TGraphicPack fresh;
         QCOMPARE(authorBytes(), QByteArray(fresh.Author.data(), 16));
@@ -587,23 +587,23 @@ private slots:
     // so the text being typed is not stored.
     void commandsLeaveTheEditInProgress()
     {
-        QVERIFY(focusTo(FMain->EditCopyright));
-        retype(FMain->EditCopyright, QStringLiteral("pending"));
+        QVERIFY(focusTo(panel().EditCopyright));
+        retype(panel().EditCopyright, QStringLiteral("pending"));
 
-        QTest::keyClick(FMain->EditCopyright, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyClick(panel().EditCopyright, Qt::Key_O, Qt::ControlModifier);
         QToolButton *openButton = qobject_cast<QToolButton *>(
             FMain->ToolBarMain->widgetForAction(FMain->AFileOpen));
         QVERIFY(openButton);
         QTest::mouseClick(openButton, Qt::LeftButton);
         // Alt with the underlined letter of "&Файл" opens the menu.
-        QTest::sendKeyEvent(QTest::Click, FMain->EditCopyright, Qt::Key(QChar(u'Ф').unicode()),
+        QTest::sendKeyEvent(QTest::Click, panel().EditCopyright, Qt::Key(QChar(u'Ф').unicode()),
                             QStringLiteral("ф"), Qt::AltModifier);
         QTRY_VERIFY(QApplication::activePopupWidget());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
-        QTRY_VERIFY(FMain->EditCopyright->hasFocus());
-        QCOMPARE(FMain->EditCopyright->text(), QStringLiteral("pending"));
+        QTRY_VERIFY(panel().EditCopyright->hasFocus());
+        QCOMPARE(panel().EditCopyright->text(), QStringLiteral("pending"));
         QCOMPARE(authorBytes(), QByteArray(DefaultAuthor.toLatin1()));
         // Leaving it for real stores it.
         QVERIFY(focusTo(list()));
@@ -613,8 +613,8 @@ private slots:
     // A message box taking the focus and giving it back stores nothing.
     void dialogTakingTheFocusStoresNothing()
     {
-        QVERIFY(focusTo(FMain->SpEditVerMaj));
-        retype(FMain->SpEditVerMaj, QStringLiteral("8"));
+        QVERIFY(focusTo(panel().SpEditVerMaj));
+        retype(panel().SpEditVerMaj, QStringLiteral("8"));
         QWidget box;
         box.show();
         box.activateWindow();
@@ -622,7 +622,7 @@ private slots:
         box.hide();
         FMain->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(FMain));
-        QTRY_VERIFY(FMain->SpEditVerMaj->hasFocus());
+        QTRY_VERIFY(panel().SpEditVerMaj->hasFocus());
         QCOMPARE(pack().Header.VerMajor, 1);
     }
 };

@@ -94,20 +94,20 @@ struct PanelEdit
 PanelEdit panelEdit(const QString &name)
 {
     if (name == QLatin1String("author"))
-        return {FMain->EditCopyright, -1};
+        return {panel().EditCopyright, -1};
     if (name == QLatin1String("major"))
-        return {FMain->SpEditVerMaj, -1};
+        return {panel().SpEditVerMaj, -1};
     if (name == QLatin1String("minor"))
-        return {FMain->SpEditVerMin, -1};
+        return {panel().SpEditVerMin, -1};
     if (name == QLatin1String("package global"))
-        return {FMain->ChkBoxActiveGlobal, -1};
+        return {panel().ChkBoxActiveGlobal, -1};
     if (name == QLatin1String("package profiles"))
-        return {FMain->ChkLstBoxProfiles, -1};
+        return {panel().ChkLstBoxProfiles, -1};
     if (name == QLatin1String("number"))
-        return {FMain->EdPicNo, 0};
+        return {panel().EdPicNo, 0};
     if (name == QLatin1String("picture global"))
-        return {FMain->ChkBoxActiveGlobal, 0};
-    return {FMain->ChkLstBoxProfiles, 0};
+        return {panel().ChkBoxActiveGlobal, 0};
+    return {panel().ChkLstBoxProfiles, 0};
 }
 
 // Selects the edit's picture (or none), clicks into its control and changes its value: the
@@ -329,11 +329,11 @@ private slots:
         QFETCH(QString, how);
         addThroughTheWindow({FPatch});
         saveTo(FTarget);
-        const PanelEdit panel = panelEdit(edit);
-        startEdit(panel, text);
+        const PanelEdit pending = panelEdit(edit);
+        startEdit(pending, text);
 
         if (how == QLatin1String("Ctrl+S")) {
-            QTest::keyClick(panel.control, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(pending.control, Qt::Key_S, Qt::ControlModifier);
         } else if (how == QLatin1String("toolbar")) {
             QWidget *button = FMain->ToolBarMain->widgetForAction(FMain->ASave);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -349,8 +349,8 @@ private slots:
         const bool isWord = at == PackageActivityAt || at == PictureActivityAt || at == PicNoAt;
         QCOMPARE(isWord ? int(word(file, at)) : int(quint8(file.at(at))), value);
         QVERIFY(!doc().modified());
-        QTRY_VERIFY(panel.control->hasFocus());
-        QCOMPARE(FMain->SelectedItemIndex(), panel.row);
+        QTRY_VERIFY(pending.control->hasFocus());
+        QCOMPARE(FMain->ListViewItemList->selectedRow(), pending.row);
     }
 
     // Enter stores the value at once, keeps the focus, and the selected row shows it.
@@ -372,24 +372,24 @@ private slots:
         QFETCH(QString, text);
         addThroughTheWindow({FPatch, FPatch});
         saveTo(FTarget);
-        const PanelEdit panel = panelEdit(edit);
-        startEdit(panel, text);
+        const PanelEdit pending = panelEdit(edit);
+        startEdit(pending, text);
 
-        QTest::keyClick(panel.control, Qt::Key_Return);
+        QTest::keyClick(pending.control, Qt::Key_Return);
 
         QVERIFY(doc().modified());
-        QVERIFY(panel.control->hasFocus());
+        QVERIFY(pending.control->hasFocus());
         if (edit == QLatin1String("author")) {
             QCOMPARE(AuthorText(pack().Author), text);
         } else if (edit == QLatin1String("major")) {
             QCOMPARE(pack().Header.VerMajor, 255);
-            QCOMPARE(FMain->SpEditVerMaj->text(), QStringLiteral("255"));
+            QCOMPARE(panel().SpEditVerMaj->text(), QStringLiteral("255"));
         } else if (edit == QLatin1String("minor")) {
             QCOMPARE(pack().Header.VerMinor, 9);
         } else {
             QCOMPARE(entry(0).PicNo, 0x080F);
             QCOMPARE(entry(1).PicNo, 5);
-            QCOMPARE(FMain->SelectedItemIndex(), 0);
+            QCOMPARE(FMain->ListViewItemList->selectedRow(), 0);
             QCOMPARE(list()->model()->index(0, 0).data().toString(), QStringLiteral("080F"));
         }
     }
@@ -428,11 +428,11 @@ private slots:
         const qsizetype fileDialogsBefore = FDialogs->fileDialogs.size();
 
         if (road == QLatin1String("Enter"))
-            QTest::keyClick(FMain->EdPicNo, Qt::Key_Return);
+            QTest::keyClick(panel().EdPicNo, Qt::Key_Return);
         else if (road == QLatin1String("Ctrl+S"))
-            QTest::keyClick(FMain->EdPicNo, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(panel().EdPicNo, Qt::Key_S, Qt::ControlModifier);
         else if (road == QLatin1String("F12"))
-            QTest::keyClick(FMain->EdPicNo, Qt::Key_F12);
+            QTest::keyClick(panel().EdPicNo, Qt::Key_F12);
         else
             takeRoad(road);
 
@@ -443,8 +443,8 @@ private slots:
         QVERIFY(FMain->isVisible());
         QCOMPARE(pack().Header.Count, 1u);
         QCOMPARE(entry(0).PicNo, 5);
-        QVERIFY(FMain->EdPicNo->hasFocus());
-        QCOMPARE(FMain->EdPicNo->text(), typed);
+        QVERIFY(panel().EdPicNo->hasFocus());
+        QCOMPARE(panel().EdPicNo->text(), typed);
     }
 
     // Leaving the panel rebuilds the list: it stays scrolled where it was, and the row that
@@ -456,20 +456,20 @@ private slots:
         clickRow(500);
         const int scrolled = list()->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
-        clickInto(FMain->EdPicNo);
-        typeOver(FMain->EdPicNo, QStringLiteral("7000"));
+        clickInto(panel().EdPicNo);
+        typeOver(panel().EdPicNo, QStringLiteral("7000"));
 
         list()->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(list()->hasFocus());
 
         QCOMPARE(entry(500).PicNo, 7000);
-        QCOMPARE(FMain->SelectedItemIndex(), -1);
+        QCOMPARE(FMain->ListViewItemList->selectedRow(), -1);
         QCOMPARE(list()->verticalScrollBar()->value(), scrolled);
         QCOMPARE(list()->currentIndex().row(), 500);
         QVERIFY(list()->viewport()->rect().contains(
             list()->visualRect(list()->model()->index(500, 0)).center()));
         QTest::keyClick(list(), Qt::Key_Down);
-        QCOMPARE(FMain->SelectedItemIndex(), 501);
+        QCOMPARE(FMain->ListViewItemList->selectedRow(), 501);
     }
 
 private:

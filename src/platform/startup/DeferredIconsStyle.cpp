@@ -1,9 +1,7 @@
 #include "platform/startup/DeferredIconsStyle.h"
 
-#include <QApplication>
 #include <QIconEngine>
 #include <QPointer>
-#include <QStyleFactory>
 #include <QStyleOption>
 
 #include <optional>
@@ -81,12 +79,4 @@ QIcon DeferredIconsStyle::standardIcon(StandardPixmap picture, const QStyleOptio
     if (isExtensionArrow(picture) && baseStyle())
         return QIcon(new DeferredIconEngine(baseStyle(), picture, option));
     return QProxyStyle::standardIcon(picture, option, widget);
-}
-
-QStyle *CreateStyleLikeApplication()
-{
-    const QStyle *style = QApplication::style();
-    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
-        style = proxy->baseStyle();
-    return new DeferredIconsStyle(QStyleFactory::create(style->name()));
 }

@@ -16,7 +16,3 @@ public:
     QIcon standardIcon(StandardPixmap picture, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
 };
-
-// A new style of the application's kind, with the deferred pictures, for a widget that adapts
-// the application's look. The caller owns it.
-QStyle *CreateStyleLikeApplication();

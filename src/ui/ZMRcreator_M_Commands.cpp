@@ -7,6 +7,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/DelayedProgress.h"
 #include "platform/core/StringTable.h"
+#include "ui/PropertiesPanel.h"
 #include "ui/WindowStrings.h"
 #include "ui/ZMRCreatorAbout.h"
 
@@ -40,14 +41,14 @@ void TFMain::ANewExecute(QObject * /*Sender*/)
     FDocument->NewPackage();
     // The panel shows the new package's values, also when no row was selected, so that the
     // old package's values are not stored into the new one when their controls are left.
-    enterPackageMode();
+    GrpBoxProps->showPackage();
 }
 
 bool TFMain::maybeSave()
 {
     if (!FDocument->package())
         return true;
-    storePendingEdit();
+    GrpBoxProps->storePendingEdit();
     if (!FDocument->modified())
         return true;
     const int answer =
@@ -84,24 +85,23 @@ void TFMain::connectFileCommand(QAction *command, FileDialogSettings &dialog, Ac
     connect(command, &QAction::triggered, this,
             Guarded([this, command, &dialog, accept, pendingEdit] {
                 if (pendingEdit == PendingEdit::StoredFirst)
-                    storePendingEdit();
+                    GrpBoxProps->storePendingEdit();
                 const QStringList files = Dialogs::current().chooseFiles(this, dialog);
                 if (files.isEmpty())
                     return;
                 dialog.lastFileName = files.first();
-                FChosenFiles = files;
-                (this->*accept)(command);
+                (this->*accept)(command, files);
             }));
 }
 
-void TFMain::AFileOpenAccept(QObject * /*Sender*/)
+void TFMain::AFileOpenAccept(QObject * /*Sender*/, const QStringList &Files)
 {
-    FDocument->open(FChosenFiles.first());
+    FDocument->open(Files.first());
 }
 
 void TFMain::ASaveExecute(QObject * /*Sender*/)
 {
-    storePendingEdit();
+    GrpBoxProps->storePendingEdit();
     // A package that has never been saved still carries the new-package name; Save As
     // clears the flag once it has written the file.
     if (FDocument->neverSaved()) {
@@ -111,9 +111,9 @@ void TFMain::ASaveExecute(QObject * /*Sender*/)
     withSaveProgress([this](const SaveProgress &progress) { return FDocument->save(progress); });
 }
 
-void TFMain::AFileSaveAsAccept(QObject * /*Sender*/)
+void TFMain::AFileSaveAsAccept(QObject * /*Sender*/, const QStringList &Files)
 {
-    const QString fileName = FChosenFiles.first();
+    const QString &fileName = Files.first();
     withSaveProgress([this, &fileName](const SaveProgress &progress) {
         return FDocument->saveAs(fileName, progress);
     });
@@ -134,9 +134,9 @@ bool TFMain::withSaveProgress(const std::function<bool(const SaveProgress &)> &s
     });
 }
 
-void TFMain::AAddFileAccept(QObject * /*Sender*/)
+void TFMain::AAddFileAccept(QObject * /*Sender*/, const QStringList &Files)
 {
-    addPictureFiles(FChosenFiles);
+    addPictureFiles(Files);
 }
 
 void TFMain::addPictureFiles(const QStringList &files)
@@ -150,7 +150,7 @@ void TFMain::addPictureFiles(const QStringList &files)
 
 void TFMain::addDroppedFiles(const QStringList &files)
 {
-    storePendingEdit();
+    GrpBoxProps->storePendingEdit();
     addPictureFiles(files);
 }
 
