@@ -72,4 +72,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The same package from the same commit (cmake/Reproducible.cmake): cpack dates the files in the
+# package's archives with SOURCE_DATE_EPOCH as it finds it when it runs, which the file it
+# includes then sets to the commit's time; cmake/PackageModes.cmake makes the permissions of
+# what it archives independent of the umask.
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackSourceDate.cmake")
+file(CONFIGURE OUTPUT "${CPACK_PROJECT_CONFIG_FILE}"
+  CONTENT "set(ENV{SOURCE_DATE_EPOCH} \"@ZMR_SOURCE_DATE_EPOCH@\")\n" @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageModes.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageModes.cmake")
 include(CPack)
