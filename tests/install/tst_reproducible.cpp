@@ -270,7 +270,7 @@ private slots:
         utc.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         const QString package = FPackages[0];
         const Command listing = runIn(FWork.path(), QStringLiteral("tar"),
-                                      {QStringLiteral("-tv"), QStringLiteral("--full-time")}, utc,
+                                      {QStringLiteral("-tvf-"), QStringLiteral("--full-time")}, utc,
                                       -1, filesArchive(package));
         QVERIFY2(listing.ok, listing.description.constData());
         const QString commitTime = QDateTime::fromSecsSinceEpoch(FCommitTime, Qt::UTC)
@@ -281,7 +281,7 @@ private slots:
             QVERIFY2(line.contains(u' ' + commitTime + u' '), qPrintable(line + u'\n' + commitTime));
 
         const Command compressed = runIn(FWork.path(), QStringLiteral("tar"),
-                                         {QStringLiteral("-xO"), QStringLiteral("--wildcards"),
+                                         {QStringLiteral("-xOf-"), QStringLiteral("--wildcards"),
                                           QStringLiteral("*/changelog.gz")},
                                          utc, -1, filesArchive(package));
         QVERIFY2(compressed.ok, compressed.description.constData());
