@@ -62,6 +62,17 @@ void PackageOutput::write(const char *data, qint64 length)
 
 void PackageOutput::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
 {
+    copyParts(source, offset, length);
+}
+
+void PackageOutput::copyFrom(const RegularFileHandle &source, qint64 offset, qint64 length)
+{
+    copyParts(source, offset, length);
+}
+
+template <typename Source>
+void PackageOutput::copyParts(Source &source, qint64 offset, qint64 length)
+{
     while (length > 0) {
         const qint64 part = std::min(length, untilNextReport());
         FFile.copyFrom(source, offset, part);
@@ -69,6 +80,20 @@ void PackageOutput::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
         length -= part;
         advance(part);
     }
+}
+
+void PackageOutput::checkRoomFor(qint64 size) const
+{
+    if (FWritten + size > MaxFileLength) {
+        RaiseGraphPackError(
+            QString::fromUtf8(PackageTooLarge).arg(FWritten + size).arg(MaxFileLength));
+    }
+}
+
+void PackageOutput::skip(qint64 length)
+{
+    FWritten += length;
+    FFile.seek(FWritten);
 }
 
 qint64 PackageOutput::untilNextReport() const
@@ -117,4 +142,27 @@ bool WritePackage(const QString &fileName, const TPackHeader &header,
     }
     file.commit();
     return true;
+}
+
+void WritePackageInOnePass(const QString &fileName, const TPackHeader &header,
+                           const TAuthorBlock &author, const EntryWriter &writeEntry)
+{
+    std::vector<TPictureEntry> entries(header.Count);
+    const qint64 tableLength = qint64(sizeof(TPictureEntry) * entries.size());
+    SafeFileWriter file(fileName);
+    const SaveProgress noProgress;
+    PackageOutput output(file, 0, noProgress);
+    output.skip(PackageDataStart(header.Count));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const qint64 blockStart = output.written();
+        entries[i] = writeEntry(i, output);
+        if (output.written() != blockStart + entries[i].Size)
+            throw EWriteError();
+        entries[i].Offset = std::uint32_t(blockStart);
+    }
+    file.seek(0);
+    file.write(bytesOf(header), sizeof header);
+    file.write(reinterpret_cast<const char *>(entries.data()), tableLength);
+    file.write(author.data(), qint64(author.size()));
+    file.commit();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QFileDevice;
+class RegularFileHandle;
 class SafeFileWriter;
 
 // Told the bytes written so far and the file's total every few MiB while a package is saved;
@@ -36,13 +37,22 @@ public:
     void write(const char *data, qint64 length);
     // Copies `length` bytes of `source` from its byte `offset` on.
     void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
+    void copyFrom(const RegularFileHandle &source, qint64 offset, qint64 length);
+    // Where the next byte goes: the bytes written so far, and those skipped over.
     qint64 written() const { return FWritten; }
+    // Raises the package error when a block of `size` bytes written next would end past the
+    // largest length a package may have.
+    void checkRoomFor(qint64 size) const;
+    // Leaves `length` bytes to be written later, through the file itself.
+    void skip(qint64 length);
     // Reports the bytes written so far; stops the save when the progress callback says so.
     void report();
 
 private:
     void advance(qint64 length);
     qint64 untilNextReport() const;
+    template <typename Source>
+    void copyParts(Source &source, qint64 offset, qint64 length);
 
     SafeFileWriter &FFile;
     qint64 FTotal;
@@ -60,3 +70,16 @@ using BlockWriter = std::function<void(std::size_t index, PackageOutput &output)
 bool WritePackage(const QString &fileName, const TPackHeader &header,
                   std::vector<TPictureEntry> &entries, const TAuthorBlock &author,
                   const BlockWriter &writeBlock, const SaveProgress &progress);
+
+// Writes the block of picture `index` into the output and returns its entry, Size that of the
+// block written; the Offset is the writer's.
+using EntryWriter = std::function<TPictureEntry(std::size_t index, PackageOutput &output)>;
+
+// Writes a package of `header.Count` pictures whose entries are learnt as their blocks are
+// written, each source read once: the blocks go in order to their places behind the header,
+// the entry table and the author block, which are written last. A block is refused before it
+// is written when it would take the file past 4 GiB - 1 bytes (the caller asks
+// PackageOutput::checkRoomFor). The target is replaced only once the whole file has been
+// written, as by WritePackage.
+void WritePackageInOnePass(const QString &fileName, const TPackHeader &header,
+                           const TAuthorBlock &author, const EntryWriter &writeEntry);

@@ -2,6 +2,7 @@
 
 #include "package/PackageError.h"
 #include "package/PackageLayout.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
 #include <cstring>
@@ -40,14 +41,21 @@ TPictureEntry entryFromHeader(const char *header, qint64 dataLength)
     return entry;
 }
 
+// Refuses a patch of `length` bytes that is shorter than its header or holds more data than an
+// entry can describe.
+void checkPatchLength(const QString &fileName, qint64 length)
+{
+    if (length < PatchHeaderSize)
+        throw EReadError(fileName);
+    if (length - PatchHeaderSize > MaxPictureSize)
+        refuseTooLarge(length - PatchHeaderSize);
+}
+
 } // namespace
 
 TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length)
 {
-    if (length < PatchHeaderSize)
-        throw EReadError(StreamFileName(stream));
-    if (length - PatchHeaderSize > MaxPictureSize)
-        refuseTooLarge(length - PatchHeaderSize);
+    checkPatchLength(StreamFileName(stream), length);
     char header[PatchHeaderSize];
     ReadBuffer(stream, header, PatchHeaderSize);
     return entryFromHeader(header, length - PatchHeaderSize);
@@ -70,4 +78,25 @@ StreamedPatch ReadStreamedPatch(QIODevice &stream)
         refuseTooLarge(MaxPictureSize + 1);
     patch.Entry = entryFromHeader(header, patch.Data.size());
     return patch;
+}
+
+TPictureEntry ReadPatchHeader(const RegularFileHandle &patch)
+{
+    checkPatchLength(patch.fileName(), patch.size());
+    char header[PatchHeaderSize];
+    patch.readAt(0, header, PatchHeaderSize);
+    return entryFromHeader(header, patch.size() - PatchHeaderSize);
+}
+
+StreamedPatch ReadPatchFile(const QString &fileName)
+{
+    const RegularFileHandle patch(fileName);
+    checkPatchLength(fileName, patch.size());
+    const qint64 dataLength = patch.size() - PatchHeaderSize;
+    char header[PatchHeaderSize];
+    StreamedPatch result{};
+    result.Data = QByteArray(dataLength, Qt::Uninitialized);
+    patch.readFromStart(header, PatchHeaderSize, result.Data.data(), dataLength);
+    result.Entry = entryFromHeader(header, dataLength);
+    return result;
 }

@@ -13,6 +13,7 @@
 
 class QFile;
 class QIODevice;
+class RegularFileHandle;
 
 // The largest picture data an entry's 32-bit Size can describe.
 constexpr qint64 MaxPictureSize = 0xFFFFFFFF;
@@ -21,6 +22,8 @@ constexpr qint64 MaxPictureSize = 0xFFFFFFFF;
 // position and returns the entry it makes. A patch shorter than its header raises EReadError,
 // one whose data an entry cannot describe the package error, before any byte is read.
 TPictureEntry ReadPatchHeader(QIODevice &stream, qint64 length);
+// The same for a patch opened by its handle, read from its start.
+TPictureEntry ReadPatchHeader(const RegularFileHandle &patch);
 
 // The 32-byte header of a patch that imports as this entry: its picture number and PIT data in
 // their places, zeros elsewhere.
@@ -38,3 +41,8 @@ struct StreamedPatch
 // stops as soon as the data passes the largest an entry can describe, refused with the
 // package error, so that a source that never ends costs at most one such block of memory.
 StreamedPatch ReadStreamedPatch(QIODevice &stream);
+
+// Reads a patch from a regular file, opened without waiting on a name that is no regular file
+// (RegularFileHandle): its header and its data in one read, the data into one new block. The
+// errors are those of RegularFileHandle and ReadPatchHeader.
+StreamedPatch ReadPatchFile(const QString &fileName);

@@ -98,6 +98,12 @@ void TGraphicPack::appendPicture(const TPictureEntry &entry, QByteArray block)
     Header.Count = std::uint32_t(FEntries.size());
 }
 
+void TGraphicPack::AddFromRegularFile(const QString &fileName)
+{
+    StreamedPatch patch = ReadPatchFile(fileName);
+    appendPicture(patch.Entry, std::move(patch.Data));
+}
+
 void TGraphicPack::AddFromFile(const QString &fileName)
 {
     QFile file;

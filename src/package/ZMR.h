@@ -45,6 +45,9 @@ public:
     // byte; the stream is left at its end. The package is unchanged when the import fails.
     void AddFromStream(QIODevice &stream);
     void AddFromFile(const QString &fileName);
+    // The same from a file that must be a regular one, refused at once otherwise (as
+    // OpenRegularFile refuses it), read in one call straight into the new block.
+    void AddFromRegularFile(const QString &fileName);
 
 private:
     void appendPicture(const TPictureEntry &entry, QByteArray block);

@@ -1,11 +1,9 @@
 #include "ui/PackageDocument.h"
 
 #include "platform/core/StringTable.h"
-#include "platform/io/RegularFile.h"
 #include "ui/WindowStrings.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -115,9 +113,7 @@ void PackageDocument::addFiles(const QStringList &files, const AddProgress &prog
 void PackageDocument::addFile(const QString &file)
 {
     try {
-        QFile patch;
-        OpenRegularFile(patch, file);
-        GraphicPack->AddFromStream(patch);
+        GraphicPack->AddFromRegularFile(file);
     } catch (const EFOpenError &) {
         // Qt shows bytes of a name that are not UTF-8 as U+FFFD, and no file has that name.
         if (file.contains(QChar::ReplacementCharacter))

@@ -1,7 +1,11 @@
 // The package file writer: the byte layout of written files, the offsets stored back into the
 // entries, replacing an existing file, and what a failed or refused save leaves behind.
 
+#include "package/PackageError.h"
+#include "package/PackageWriter.h"
+#include "package/PatchFile.h"
 #include "package/ZMR.h"
+#include "platform/io/RegularFile.h"
 #include "support/FileNodes.h"
 #include "support/PatchFixtures.h"
 
@@ -100,6 +104,8 @@ private slots:
     void emptyPackageIsHeaderAndAuthorBlock();
     void layoutAndOffsets_data();
     void layoutAndOffsets();
+    void onePassWriterLeavesTheTargetWhenABlockFails_data();
+    void onePassWriterLeavesTheTargetWhenABlockFails();
     void headerAndAuthorAreWrittenAsHeld_data();
     void headerAndAuthorAreWrittenAsHeld();
     void savingOverALongerFileLeavesExactlyTheNewFile();
@@ -215,9 +221,13 @@ void TestPackageWriter::layoutAndOffsets()
 
     TGraphicPack pack;
     QByteArray allData;
+    QStringList patches;
     for (int i = 0; i < sizes.size(); ++i) {
         const QByteArray data = patternData(sizes[i], i);
-        importPatch(pack, patchBytes(quint16(i + 1), quint32(0xA0000000 + i), data));
+        const QByteArray patch = patchBytes(quint16(i + 1), quint32(0xA0000000 + i), data);
+        importPatch(pack, patch);
+        patches << path(QStringLiteral("p%1.wlt").arg(i));
+        QVERIFY(writeFile(patches.last(), patch));
         allData += data;
     }
     const QString target = path(QStringLiteral("layout.zmr"));
@@ -238,6 +248,59 @@ void TestPackageWriter::layoutAndOffsets()
     }
     QCOMPARE(file.mid(tableEnd, 16), bytesOf(pack.Author));
     QCOMPARE(file.mid(tableEnd + 16), allData);
+
+    // Written in one pass, each block copied from its patch as zmrpack's build does, the
+    // table last: the same bytes.
+    const QString onePass = path(QStringLiteral("one-pass.zmr"));
+    WritePackageInOnePass(onePass, pack.Header, pack.Author,
+                          [&](std::size_t index, PackageOutput &output) {
+                              const RegularFileHandle patch(patches[qsizetype(index)]);
+                              const TPictureEntry entry = ReadPatchHeader(patch);
+                              output.checkRoomFor(entry.Size);
+                              output.copyFrom(patch, PatchHeaderSize, entry.Size);
+                              return entry;
+                          });
+    QCOMPARE(readFile(onePass).toHex(' '), file.toHex(' '));
+}
+
+// A block that would take the file past 4 GiB - 1 bytes is refused before it is written, and
+// so is a block shorter than its entry; either way the package that was there stays, and no
+// temporary file is left.
+void TestPackageWriter::onePassWriterLeavesTheTargetWhenABlockFails_data()
+{
+    QTest::addColumn<qint64>("size"); // of the second block, as checked
+    QTest::addColumn<int>("written"); // the bytes it then writes
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::newRow("block past 4 GiB") << qint64(0xFFFFFFFF) << 0
+                                      << typeName<EGraphPackException>();
+    QTest::newRow("block shorter than its entry") << qint64(10) << 9 << typeName<EWriteError>();
+}
+
+void TestPackageWriter::onePassWriterLeavesTheTargetWhenABlockFails()
+{
+    QFETCH(qint64, size);
+    QFETCH(int, written);
+    QFETCH(QByteArray, type);
+    const QString target = path(QStringLiteral("old.zmr"));
+    QVERIFY(writeFile(target, "the old package"));
+    TPackHeader header = DefaultPackageHeader;
+    header.Count = 2;
+    const QByteArray data = patternData(100, 1);
+
+    const Raised raised = raisedBy([&] {
+        WritePackageInOnePass(target, header, DefaultAuthorBlock,
+                              [&](std::size_t index, PackageOutput &output) {
+                                  TPictureEntry entry{};
+                                  entry.Size = index == 0 ? 100 : quint32(size);
+                                  output.checkRoomFor(entry.Size);
+                                  output.write(data.constData(), index == 0 ? 100 : written);
+                                  return entry;
+                              });
+    });
+    QCOMPARE(raised.type, type);
+    QCOMPARE(readFile(target), QByteArray("the old package"));
+    QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("old.zmr")});
 }
 
 void TestPackageWriter::headerAndAuthorAreWrittenAsHeld_data()

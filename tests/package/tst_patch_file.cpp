@@ -26,6 +26,41 @@ using namespace FileNodes;
 
 namespace {
 
+// Where an import takes its patch from: a buffer (AddFromStream), a file of any kind
+// (AddFromFile) or a regular file read by its handle (AddFromRegularFile, the window's way).
+enum class Source { Stream, File, RegularFile };
+
+const char *sourceName(Source source)
+{
+    switch (source) {
+    case Source::Stream:
+        return "stream";
+    case Source::File:
+        return "file";
+    case Source::RegularFile:
+        return "regular file";
+    }
+    return "";
+}
+
+constexpr Source AllSources[] = {Source::Stream, Source::File, Source::RegularFile};
+
+// Imports `patch` from the source; a file source writes it to `fileName` first.
+void importFrom(Source source, TGraphicPack &pack, const QByteArray &patch,
+                const QString &fileName)
+{
+    if (source == Source::Stream) {
+        importPatch(pack, patch);
+        return;
+    }
+    if (!writeFile(fileName, patch))
+        QFAIL("cannot write the patch");
+    if (source == Source::File)
+        pack.AddFromFile(fileName);
+    else
+        pack.AddFromRegularFile(fileName);
+}
+
 // A package that already holds one picture, so that "unchanged" also covers what was there.
 void addFirstPicture(TGraphicPack &pack)
 {
@@ -33,6 +68,8 @@ void addFirstPicture(TGraphicPack &pack)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Source)
 
 class TestPatchImport : public QObject
 {
@@ -80,7 +117,7 @@ void TestPatchImport::init()
 void TestPatchImport::entryAndBlockComeFromThePatch_data()
 {
     QTest::addColumn<QByteArray>("patch");
-    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<Source>("from");
     QTest::addColumn<quint16>("picNo");
     QTest::addColumn<quint32>("pitData");
     QTest::addColumn<QByteArray>("data");
@@ -92,23 +129,23 @@ void TestPatchImport::entryAndBlockComeFromThePatch_data()
     const QByteArray oneByte = patchBytes(0, 0, QByteArray(1, '\x00'));
     const QByteArray large = patchBytes(0x8000, 0x80000001, patternData(3 * 1024 * 1024 + 7, 4));
 
-    for (bool fromFile : {false, true}) {
-        const char *source = fromFile ? "file" : "stream";
+    for (const Source from : AllSources) {
+        const char *source = sourceName(from);
         QTest::addRow("332-byte example, %s", source)
-            << example << fromFile << quint16(5) << 0x00020001u << patternData(300, 3);
+            << example << from << quint16(5) << 0x00020001u << patternData(300, 3);
         QTest::addRow("32-byte patch, numbers all ones, %s", source)
-            << headerOnly << fromFile << quint16(0xFFFF) << 0xFFFFFFFFu << QByteArray();
+            << headerOnly << from << quint16(0xFFFF) << 0xFFFFFFFFu << QByteArray();
         QTest::addRow("one data byte, %s", source)
-            << oneByte << fromFile << quint16(0) << 0u << QByteArray(1, '\x00');
+            << oneByte << from << quint16(0) << 0u << QByteArray(1, '\x00');
         QTest::addRow("3 MiB of data, %s", source)
-            << large << fromFile << quint16(0x8000) << 0x80000001u << large.mid(32);
+            << large << from << quint16(0x8000) << 0x80000001u << large.mid(32);
     }
 }
 
 void TestPatchImport::entryAndBlockComeFromThePatch()
 {
     QFETCH(QByteArray, patch);
-    QFETCH(bool, fromFile);
+    QFETCH(Source, from);
     QFETCH(quint16, picNo);
     QFETCH(quint32, pitData);
     QFETCH(QByteArray, data);
@@ -119,13 +156,9 @@ void TestPatchImport::entryAndBlockComeFromThePatch()
     const QByteArray authorBefore = bytesOf(pack.Author);
     const TPictureEntry firstBefore = pack.Entries()[0];
 
-    if (fromFile) {
-        const QString fileName = path(QStringLiteral("picture.wlt"));
-        QVERIFY(writeFile(fileName, patch));
-        pack.AddFromFile(fileName);
-    } else {
-        importPatch(pack, patch);
-    }
+    importFrom(from, pack, patch, path(QStringLiteral("picture.wlt")));
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(pack.Header.Count, 2u);
     QCOMPARE(pack.Entries().size(), size_t(2));
@@ -338,34 +371,28 @@ void TestPatchImport::sourceThatCannotTellItsLength()
 void TestPatchImport::shortPatchIsAReadError_data()
 {
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<Source>("from");
 
-    for (bool fromFile : {false, true}) {
-        const char *source = fromFile ? "file" : "stream";
-        QTest::addRow("31 bytes, %s", source) << 31 << fromFile;
-        QTest::addRow("1 byte, %s", source) << 1 << fromFile;
-        QTest::addRow("empty, %s", source) << 0 << fromFile;
+    for (const Source from : AllSources) {
+        const char *source = sourceName(from);
+        QTest::addRow("31 bytes, %s", source) << 31 << from;
+        QTest::addRow("1 byte, %s", source) << 1 << from;
+        QTest::addRow("empty, %s", source) << 0 << from;
     }
 }
 
 void TestPatchImport::shortPatchIsAReadError()
 {
     QFETCH(int, length);
-    QFETCH(bool, fromFile);
+    QFETCH(Source, from);
 
     TGraphicPack pack;
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
     const QByteArray patch = patchBytes(1, 2, {}).left(length);
 
-    Raised raised;
-    if (fromFile) {
-        const QString fileName = path(QStringLiteral("short.wlt"));
-        QVERIFY(writeFile(fileName, patch));
-        raised = raisedBy([&] { pack.AddFromFile(fileName); });
-    } else {
-        raised = raisedBy([&] { importPatch(pack, patch); });
-    }
+    const Raised raised =
+        raisedBy([&] { importFrom(from, pack, patch, path(QStringLiteral("short.wlt"))); });
     QCOMPARE(raised.type, typeName<EReadError>());
     QCOMPARE(raised.message, QStringLiteral("Stream read error"));
     QCOMPARE(snapshot(pack), before);
@@ -432,10 +459,17 @@ void TestPatchImport::unopenableFileIsReported()
     TGraphicPack pack;
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
-    const Raised raised = raisedBy([&] { pack.AddFromFile(fileName); });
-    QCOMPARE(raised.type, typeName<EFOpenError>());
-    QCOMPARE(raised.message, QStringLiteral("Cannot open file ") + fileName);
-    QCOMPARE(snapshot(pack), before);
+    for (const Source from : {Source::File, Source::RegularFile}) {
+        const Raised raised = raisedBy([&] {
+            if (from == Source::File)
+                pack.AddFromFile(fileName);
+            else
+                pack.AddFromRegularFile(fileName);
+        });
+        QCOMPARE(raised.type, typeName<EFOpenError>());
+        QCOMPARE(raised.message, QStringLiteral("Cannot open file ") + fileName);
+        QCOMPARE(snapshot(pack), before);
+    }
 }
 
 void TestPatchImport::patchTooLargeForAnEntryIsRefused_data()

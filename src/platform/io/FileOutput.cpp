@@ -1,6 +1,7 @@
 #include "platform/io/FileOutput.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 #include "platform/io/SystemIo.h"
 
@@ -13,6 +14,9 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/sendfile.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
@@ -88,17 +92,43 @@ void FileOutput::failWrite(const QString &reason) const
 
 void FileOutput::copyFrom(QFileDevice &source, qint64 offset, qint64 length)
 {
+    copy(source.handle(), [&](qint64 at, char *target, qint64 part) {
+        ReadBufferAt(source, at, target, part);
+    }, offset, length);
+}
+
+void FileOutput::copyFrom(const RegularFileHandle &source, qint64 offset, qint64 length)
+{
+    copy(source.handle(), [&](qint64 at, char *target, qint64 part) {
+        source.readAt(at, target, part);
+    }, offset, length);
+}
+
+void FileOutput::seek(qint64 position)
+{
     flush();
-    const qint64 copied = copyByKernel(source, offset, length);
-    copyByReading(source, offset + copied, length - copied);
+#ifdef Q_OS_UNIX
+    if (::lseek(FFile.handle(), off_t(position), SEEK_SET) < 0)
+        failWrite(SystemErrorText(errno));
+#else
+    if (!FFile.seek(position))
+        failWrite(FFile.errorString());
+#endif
+}
+
+void FileOutput::copy(int source, const SourceReader &read, qint64 offset, qint64 length)
+{
+    flush();
+    const qint64 copied = source >= 0 ? copyByKernel(source, offset, length) : 0;
+    copyByReading(read, offset + copied, length - copied);
 }
 
 // Copies as much as the kernel will copy file to file and returns how much that was; what is
 // left, if anything, is for copyByReading, which also tells a source that ended early.
-qint64 FileOutput::copyByKernel(QFileDevice &source, qint64 offset, qint64 length)
+qint64 FileOutput::copyByKernel(int source, qint64 offset, qint64 length)
 {
 #ifdef Q_OS_LINUX
-    const int in = source.handle();
+    const int in = source;
     const int out = FFile.handle();
     off_t position = offset;
     while (position < offset + length) {
@@ -122,11 +152,11 @@ qint64 FileOutput::copyByKernel(QFileDevice &source, qint64 offset, qint64 lengt
 #endif
 }
 
-void FileOutput::copyByReading(QFileDevice &source, qint64 offset, qint64 length)
+void FileOutput::copyByReading(const SourceReader &read, qint64 offset, qint64 length)
 {
     while (length > 0) {
         const qint64 part = std::min<qint64>(length, qint64(FBufferSize));
-        ReadBufferAt(source, offset, buffer(), part);
+        read(offset, buffer(), part);
         writeThrough(FBuffer.get(), part);
         offset += part;
         length -= part;

@@ -11,7 +11,10 @@
 #include <cstddef>
 #include <memory>
 
+#include <functional>
+
 class QFileDevice;
+class RegularFileHandle;
 
 class FileOutput
 {
@@ -29,6 +32,10 @@ public:
     // Appends `length` bytes of `source` from its byte `offset` on. A source that ends early
     // raises EReadError, a failed write EWriteError.
     void copyFrom(QFileDevice &source, qint64 offset, qint64 length);
+    void copyFrom(const RegularFileHandle &source, qint64 offset, qint64 length);
+    // Writes out what the buffer holds and goes on at byte `position` of the file; what is
+    // skipped over reads as zeros until it is written. Raises EWriteError.
+    void seek(qint64 position);
     // Writes out what the buffer holds.
     void flush();
     // Writes out what the buffer holds and releases it.
@@ -40,8 +47,11 @@ public:
 private:
     char *buffer();
     void writeThrough(const char *data, qint64 length);
-    qint64 copyByKernel(QFileDevice &source, qint64 offset, qint64 length);
-    void copyByReading(QFileDevice &source, qint64 offset, qint64 length);
+    // Reads `length` bytes of the source from its byte `offset` on into `target`.
+    using SourceReader = std::function<void(qint64 offset, char *target, qint64 length)>;
+    void copy(int source, const SourceReader &read, qint64 offset, qint64 length);
+    qint64 copyByKernel(int source, qint64 offset, qint64 length);
+    void copyByReading(const SourceReader &read, qint64 offset, qint64 length);
 
     QFileDevice &FFile;
     QString FName;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
 class QFile;
-class QString;
 
 // Which file a name leads to, symbolic links followed: its device and inode. Two names of the
 // same file, through links or hard links, have the same identity.
@@ -35,6 +36,42 @@ struct RegularFileStatus
     std::optional<FileIdentity> identity; // empty where the system cannot tell
 };
 RegularFileStatus OpenRegularFile(QFile &file, const QString &fileName);
+
+// A regular file opened for reading as OpenRegularFile opens it, held by its system handle
+// alone: for the many small files of a build or an add, where a QFile's own calls (its status,
+// its position) would cost more than the reading. Opening makes two system calls (open and
+// fstat); reads go to a position of their own; the handle is closed when the object goes.
+class RegularFileHandle
+{
+public:
+    // Raises EFOpenError as OpenRegularFile does.
+    explicit RegularFileHandle(const QString &fileName);
+    ~RegularFileHandle();
+
+    RegularFileHandle(const RegularFileHandle &) = delete;
+    RegularFileHandle &operator=(const RegularFileHandle &) = delete;
+
+    const QString &fileName() const { return FName; }
+    // The system's descriptor; -1 where there is none (then `file()` reads).
+    int handle() const { return FHandle; }
+    const RegularFileStatus &status() const { return FStatus; }
+    qint64 size() const { return FStatus.size; }
+
+    // Reads exactly `length` bytes from byte `offset` on; a file that ends before raises
+    // EReadError naming the file, a failed read the same with the system's reason.
+    void readAt(qint64 offset, void *target, qint64 length) const;
+    // Reads `headLength` bytes into `head`, then `length` bytes into `target`, from the file's
+    // start on, in one call where the system allows: the same errors as readAt.
+    void readFromStart(void *head, qint64 headLength, void *target, qint64 length) const;
+
+private:
+    QString FName;
+    int FHandle = -1;
+    RegularFileStatus FStatus;
+#ifndef Q_OS_UNIX
+    std::unique_ptr<QFile> FFile;
+#endif
+};
 
 // OpenForReading, where the user may mean a pipe or a device as the input (a manifest, the
 // model's AddFromFile, which reads a stream to its end): whatever is not a directory is

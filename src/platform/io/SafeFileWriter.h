@@ -49,6 +49,12 @@ public:
     {
         FOutput.copyFrom(source, offset, length);
     }
+    void copyFrom(const RegularFileHandle &source, qint64 offset, qint64 length)
+    {
+        FOutput.copyFrom(source, offset, length);
+    }
+    // Goes on writing at byte `position` of the new file; raises EWriteError.
+    void seek(qint64 position) { FOutput.seek(position); }
     // Puts the written file in place of the target and syncs its folder; raises EWriteError,
     // or EFolderSyncError when only the folder's sync fails: the target then holds the new
     // file, but it is not known to survive a power cut. A caller that commits many files may leave
