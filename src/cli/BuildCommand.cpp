@@ -8,14 +8,8 @@
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
 #include "platform/io/RegularFile.h"
-#include "platform/io/SystemIo.h"
 
-#include <QFile>
-
-#include <algorithm>
-#include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -45,47 +39,6 @@ void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inp
             .naming(input);
 }
 
-// The patches, checked first and copied later, each opened without waiting on a name that is
-// no regular file (a FIFO without a writer would block, /dev/zero would never end). As many as
-// may be open at once stay open from their check to their copy, so that each is opened once;
-// the others are opened again.
-class PatchFiles
-{
-public:
-    PatchFiles(const QString &output, std::size_t count)
-        : FOutput(output), FOutputIdentity(FileIdentity::of(output)),
-          FKeptOpen(std::min(count, OpenFilesAtOnce())), FFiles(FKeptOpen)
-    {}
-
-    TPictureEntry check(std::size_t index, const QString &fileName)
-    {
-        auto file = std::make_unique<QFile>();
-        const RegularFileStatus status = OpenRegularFile(*file, fileName);
-        refuseSameFile(fileName, status.identity, FOutput, FOutputIdentity);
-        const TPictureEntry entry = ReadPatchHeader(*file, status.size);
-        if (index < FKeptOpen)
-            FFiles[index] = std::move(file);
-        return entry;
-    }
-
-    // A patch that got shorter since it was checked raises EReadError from the copy.
-    void copy(std::size_t index, const QString &fileName, qint64 size, PackageOutput &output)
-    {
-        std::unique_ptr<QFile> file = index < FKeptOpen ? std::move(FFiles[index]) : nullptr;
-        if (!file) {
-            file = std::make_unique<QFile>();
-            OpenRegularFile(*file, fileName);
-        }
-        output.copyFrom(*file, PatchHeaderSize, size);
-    }
-
-private:
-    QString FOutput;
-    std::optional<FileIdentity> FOutputIdentity;
-    std::size_t FKeptOpen;
-    std::vector<std::unique_ptr<QFile>> FFiles;
-};
-
 // Picture `index` as described: the entry its patch makes, with the number and activity the
 // description gives; what a listing states of the patch is checked against it.
 void describeEntry(const PackageDescription &package, std::size_t index, TPictureEntry &entry)
@@ -108,21 +61,17 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
     entry.Activity = picture.activity.value_or(entry.Activity);
 }
 
-// The offsets a listing states, against those of the package being built.
-void checkListedOffsets(const PackageDescription &package,
-                        const std::vector<TPictureEntry> &entries)
+// The offset a listing states of picture `index`, against where its block starts in the
+// package being built.
+void checkListedOffset(const PackageDescription &package, std::size_t index, qint64 offset)
 {
-    BlockPositions blocks{qint64(entries.size())};
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const qint64 offset = blocks.place(entries[i].Size);
-        const std::optional<std::uint32_t> &listed = package.pictures[i].offset;
-        if (listed && *listed != offset) {
-            FailListedPicture(package, i, ManifestKey::Offset,
-                              QStringLiteral("%1, but the picture's data starts at byte %2 of the "
-                                             "package")
-                                  .arg(*listed)
-                                  .arg(offset));
-        }
+    const std::optional<std::uint32_t> &listed = package.pictures[index].offset;
+    if (listed && *listed != offset) {
+        FailListedPicture(package, index, ManifestKey::Offset,
+                          QStringLiteral("%1, but the picture's data starts at byte %2 of the "
+                                         "package")
+                              .arg(*listed)
+                              .arg(offset));
     }
 }
 
@@ -158,26 +107,32 @@ TPackHeader describedHeader(const PackageDescription &package)
 
 } // namespace
 
+// Each patch is opened once, without waiting on a name that is no regular file (a FIFO
+// without a writer would block, /dev/zero would never end), checked and copied into the
+// package at once: the blocks are written in order, the entry table last. A patch that got
+// shorter since its length was taken fails the copy.
 void RunBuild(const BuildRequest &request)
 {
     const PackageDescription package = describedPackage(request);
     const TPackHeader header = describedHeader(package);
     const TAuthorBlock author = package.author.value_or(DefaultAuthorBlock);
+    const std::optional<FileIdentity> outputIdentity = FileIdentity::of(request.output);
 
-    PatchFiles patches(request.output, package.pictures.size());
-    std::vector<TPictureEntry> entries(package.pictures.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        onPatch(package, i, [&] { entries[i] = patches.check(i, package.pictures[i].patch); });
-        describeEntry(package, i, entries[i]);
-    }
-    OnFile(request.output, [&] { PackageFileLength(entries); });
-    checkListedOffsets(package, entries);
-
-    const auto writeBlock = [&](std::size_t index, PackageOutput &output) {
+    const auto writeEntry = [&](std::size_t index, PackageOutput &output) {
+        const QString &name = package.pictures[index].patch;
+        std::optional<RegularFileHandle> patch;
+        TPictureEntry entry{};
         onPatch(package, index, [&] {
-            patches.copy(index, package.pictures[index].patch, entries[index].Size, output);
+            patch.emplace(name);
+            refuseSameFile(name, patch->status().identity, request.output, outputIdentity);
+            entry = ReadPatchHeader(*patch);
         });
+        describeEntry(package, index, entry);
+        checkListedOffset(package, index, output.written());
+        output.checkRoomFor(entry.Size);
+        onPatch(package, index, [&] { output.copyFrom(*patch, PatchHeaderSize, entry.Size); });
+        return entry;
     };
     OnFile(request.output,
-           [&] { WritePackage(request.output, header, entries, author, writeBlock, {}); });
+           [&] { WritePackageInOnePass(request.output, header, author, writeEntry); });
 }
