@@ -141,18 +141,33 @@ echo "build of 1 GiB: zmrpack build ${build_s} s, peak ${build_kib} KiB;" \
      "build / cat = $(ratio "$build_s" "$cat_s")"
 rm -f out.cat p*.wlt data
 
+# The system calls that a command makes, all its processes counted (strace -c -f), or
+# nothing where strace is not installed.
+system_calls() {
+  command -v strace >/dev/null || return 0
+  strace -c -f -o calls.txt "$@" >/dev/null
+  awk '$NF == "total" { print $4 }' calls.txt
+}
+
 # The package of 256 pictures of 4 MiB just built, and one of 65,535 pictures of 16 KiB.
 extract_and_rebuild() {
-  local package=$1 name=$2
+  local package=$1 name=$2 count=$3
   compare "extract of $name" 'rm -rf x copy.zmr' \
           "$zmrpack extract $package -d x" "cat $package >copy.zmr"
   rm -f copy.zmr
   compare "build --manifest of $name" 'rm -f again.zmr x.cat' \
           "$zmrpack build --manifest x/manifest.json -o again.zmr" "cat x/*.wlt >x.cat"
   cmp "$package" again.zmr || { echo "build --manifest of $name differs" >&2; exit 1; }
-  rm -rf x again.zmr x.cat
+  local ours theirs
+  ours=$(system_calls "$zmrpack" build --manifest x/manifest.json -o again.zmr)
+  theirs=$(system_calls bash -c "cat x/*.wlt >x.cat")
+  if [ -n "$ours" ]; then
+    echo "system calls per patch of build --manifest of $name:" \
+         "zmrpack $(ratio "$ours" "$count"), cat $(ratio "$theirs" "$count") (strace -c -f)"
+  fi
+  rm -rf x again.zmr x.cat calls.txt
 }
-extract_and_rebuild out.zmr "1 GiB in 256 pictures"
+extract_and_rebuild out.zmr "1 GiB in 256 pictures" 256
 rm -f out.zmr
 perl -e '
   my ($n, $size) = (65535, 16 << 10); my $offset = 32 + 16 * $n;
@@ -162,7 +177,7 @@ perl -e '
   print "Korvel\xAE ZMR File";
   my $data = join "", map { chr(int(rand(256))) } 1 .. $size;
   print $data for 1 .. $n;' >small.zmr
-extract_and_rebuild small.zmr "1 GiB in 65,535 pictures"
+extract_and_rebuild small.zmr "1 GiB in 65,535 pictures" 65535
 rm -f small.zmr
 
 # A valid package of N pictures of one byte each, written by perl: header, table, author,
