@@ -1,5 +1,6 @@
 #include "ui/ZMRCreatorAbout.h"
 
+#include "platform/app/Application.h"
 #include "platform/app/Forms.h"
 #include "platform/app/Pictures.h"
 #include "platform/core/Exceptions.h"
@@ -106,8 +107,10 @@ void TFAbout::showEvent(QShowEvent *event)
         FPicturesLoaded = true;
         loadPictures();
     }
+    // Qt's event delivery must not see an exception: a text that does not load is shown by
+    // the default exception handler, and the box shows what it held before.
     if (!event->spontaneous())
-        FormActivate();
+        RunGuarded([this] { FormActivate(); });
 }
 
 void TFAbout::changeEvent(QEvent *event)

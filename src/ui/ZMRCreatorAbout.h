@@ -26,7 +26,9 @@ public:
     explicit TFAbout(QWidget *parent = nullptr);
     ~TFAbout() override;
 
-    // Loads the About text anew into REInfo, scrolled to its start. Runs on every showing.
+    // Loads the About text anew into REInfo, scrolled to its start. Runs on every showing,
+    // inside the exception guard; raises EFOpenError or EReadError when the resource "INFO" is
+    // missing or is no well-formed RTF, and REInfo then keeps what it held.
     void FormActivate();
     // A mouse button pressed on ShBackGnd, ImgLogo or StaticText1: the window follows the
     // mouse until the button is released.

@@ -1,11 +1,14 @@
 #include "platform/widgets/Shape.h"
 #include "platform/widgets/WindowShape.h"
 #include "support/GuiTestMain.h"
+#include "support/ScriptedDialogs.h"
 #include "ui/ZMRCreatorAbout.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPainterPath>
+#include <QResource>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -300,6 +303,37 @@ private slots:
         QVERIFY(!info->textCursor().hasSelection());
         QCOMPARE(info->textCursor().position(), 0);
         QCOMPARE(info->verticalScrollBar()->value(), 0);
+    }
+
+    void brokenTextShowsTheErrorBox()
+    {
+        // The program's About text gives way to one that lacks its last "}".
+        Q_CLEANUP_RESOURCE(about_text);
+        const QString broken = QStringLiteral(ZMR_BROKEN_INFO_RCC);
+        const auto restoreText = [&broken] {
+            QResource::unregisterResource(broken);
+            Q_INIT_RESOURCE(about_text);
+        };
+        const auto restore = qScopeGuard(restoreText);
+        QVERIFY(QResource::registerResource(broken));
+        ScriptedDialogs *dialogs = ScriptedDialogs::install();
+
+        TFAbout box;
+        // The application fails the test should the exception reach Qt's event delivery.
+        box.show();
+        QVERIFY(box.isVisible());
+        QCOMPARE(dialogs->messageBoxes.size(), 1);
+        QCOMPARE(dialogs->messageBoxes.at(0).text, QStringLiteral("Stream read error."));
+        QCOMPARE(dialogs->messageBoxes.at(0).flags,
+                 unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
+        QVERIFY(child<QTextEdit>(box, "REInfo")->toPlainText().isEmpty());
+        box.hide();
+
+        // The box goes on working: with its text whole again, the next showing shows it.
+        restoreText();
+        box.show();
+        QCOMPARE(child<QTextEdit>(box, "REInfo")->toPlainText(), AboutText);
+        QCOMPARE(dialogs->messageBoxes.size(), 1);
     }
 
     void renderedBody_data()
