@@ -20,13 +20,13 @@ int &startingWarmUp(int &argc)
 
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(startingWarmUp(argc), argv) {}
-
-TApplication::~TApplication()
+TApplication::TApplication(int &argc, char **argv) : QApplication(startingWarmUp(argc), argv)
 {
-    // The reading must not outlive Qt's font database, which goes with the base class.
+    // Nothing has asked for a font yet; from here on anything may.
     StartUpWarmUp::Wait();
 }
+
+TApplication::~TApplication() = default;
 
 TApplication *TApplication::instance()
 {

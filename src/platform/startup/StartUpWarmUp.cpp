@@ -4,19 +4,35 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-#include <pthread.h>
-#include <sched.h>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// The reading thread; joined at exit when nobody waited for it, so that it never ends the
-// program.
-struct ReadingThread
+// The reading, done once by whichever thread comes first: the warm-up thread, or the main
+// thread in Wait when the warm-up thread has not begun yet. fontconfig's FcInit is not made
+// for two threads at once: both would read the whole configuration and one copy would be
+// thrown away, so the second comes in only after the first is done.
+struct Reading
 {
+    std::mutex lock;
+    bool done = false;
     bool started = false;
     std::thread thread;
-    ~ReadingThread() { join(); }
+
+    void readOnce()
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
+#ifdef ZMR_HAVE_FONTCONFIG
+        FcInit();
+#endif
+        done = true;
+    }
+
+    // Joined at exit when nobody waited for it, so that it never ends the program.
+    ~Reading() { join(); }
     void join()
     {
         if (thread.joinable())
@@ -24,18 +40,10 @@ struct ReadingThread
     }
 };
 
-ReadingThread &reading()
+Reading &reading()
 {
-    static ReadingThread thread;
-    return thread;
-}
-
-[[maybe_unused]] void runAtIdlePriority()
-{
-#ifdef SCHED_IDLE
-    const sched_param parameters{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &parameters);
-#endif
+    static Reading reading;
+    return reading;
 }
 
 } // namespace
@@ -43,19 +51,17 @@ ReadingThread &reading()
 void StartUpWarmUp::BeforeApplication()
 {
 #ifdef ZMR_HAVE_FONTCONFIG
-    // FcInit loads the default configuration once per process; Qt's own call to it then
-    // returns at once. Should Qt get there first, both load it and fontconfig keeps one.
     if (reading().started)
         return;
     reading().started = true;
-    reading().thread = std::thread([] {
-        runAtIdlePriority();
-        FcInit();
-    });
+    reading().thread = std::thread([] { reading().readOnce(); });
 #endif
 }
 
 void StartUpWarmUp::Wait()
 {
+    if (!reading().started)
+        return;
+    reading().readOnce();
     reading().join();
 }
