@@ -3,14 +3,19 @@
 // Start-up measuring: once `window` has been painted for the first time and the X server has
 // drawn that picture, prints the wall-clock time (CLOCK_REALTIME, nanoseconds), the window's
 // size and the processor time the process has used so far (milliseconds, user and system, all
-// threads), and quits the application. The caller notes the time before starting the program;
-// the difference is the time to the first painted window.
+// threads), and ends the process at once (_exit), so that an instruction count of the whole
+// process (valgrind --tool=callgrind) runs from exec to the drawn picture and no further.
 //
 // "Drawn" is an X round trip after the painting has been sent: the server answers it only
 // after it has put every earlier request, the picture included, on the screen. Without it, a
 // program whose first painting is followed by no request to the server would be timed before
 // the server has drawn anything, and one that asks the server something would wait for the
 // drawing as well.
+//
+// A step measured after the start-up (thenMeasure): once the window is drawn, callgrind's
+// counting is switched on (run callgrind with --collect-atstart=no), the step runs (a click on
+// a menu's title, a command), and once the first widget that `isShown` accepts has been painted
+// and drawn, the counting stops, the same line is printed and the process ends.
 
 #include <QApplication>
 #include <QEvent>
@@ -18,23 +23,45 @@
 #include <QTimer>
 #include <QWidget>
 
+#ifdef ZMR_HAVE_CALLGRIND
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(QWidget *window) : FWindow(window) { window->installEventFilter(this); }
+    explicit FirstPaint(QWidget *window) : FWindow(window) { qApp->installEventFilter(this); }
+
+    // Once the window is drawn, measures `step` up to the drawn first painting of a widget
+    // that `isShown` accepts.
+    void thenMeasure(std::function<void()> step, std::function<bool(const QWidget *)> isShown)
+    {
+        FStep = std::move(step);
+        FIsShown = std::move(isShown);
+    }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == FWindow && event->type() == QEvent::Paint && !FSeen) {
-            FSeen = true;
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const auto *widget = static_cast<const QWidget *>(watched);
+        if (!FWindowPainted && widget == FWindow) {
+            FWindowPainted = true;
             // Queued: it runs after this paint round has been flushed to the window system.
-            QTimer::singleShot(0, this, [this] { report(); });
+            QTimer::singleShot(0, this, [this] { windowDrawn(); });
+        } else if (FStepRunning && !FStepShown && FIsShown(widget)) {
+            FStepShown = true;
+            QTimer::singleShot(0, this, [this] { stepDrawn(); });
         }
         return false;
     }
@@ -49,9 +76,27 @@ private:
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 
-    void report()
+    void windowDrawn()
     {
         waitForTheServer();
+        if (!FStep) {
+            reportAndEnd();
+            return;
+        }
+        FStepRunning = true;
+        CALLGRIND_TOGGLE_COLLECT;
+        FStep();
+    }
+
+    void stepDrawn()
+    {
+        waitForTheServer();
+        CALLGRIND_TOGGLE_COLLECT;
+        reportAndEnd();
+    }
+
+    void reportAndEnd()
+    {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         rusage usage{};
@@ -62,9 +107,13 @@ private:
                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
                     FWindow->width(), FWindow->height(), cpuMs);
         std::fflush(stdout);
-        QApplication::quit();
+        _exit(0);
     }
 
     QWidget *FWindow;
-    bool FSeen = false;
+    bool FWindowPainted = false;
+    bool FStepRunning = false;
+    bool FStepShown = false;
+    std::function<void()> FStep;
+    std::function<bool(const QWidget *)> FIsShown;
 };
