@@ -3,6 +3,7 @@
 #include "platform/widgets/StyleLikeApplication.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -280,6 +281,27 @@ bool OwnerDrawMenu::isOwnerDrawn() const
 }
 
 int OwnerDrawMenu::shortcutColumnWidth() const
+{
+    if (!FShortcutColumnWidth)
+        FShortcutColumnWidth = measureShortcutColumn();
+    return *FShortcutColumnWidth;
+}
+
+void OwnerDrawMenu::actionEvent(QActionEvent *event)
+{
+    // An item added, removed or changed (its text, shortcut or visibility).
+    FShortcutColumnWidth.reset();
+    QMenu::actionEvent(event);
+}
+
+void OwnerDrawMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FShortcutColumnWidth.reset();
+    QMenu::changeEvent(event);
+}
+
+int OwnerDrawMenu::measureShortcutColumn() const
 {
     const QFontMetrics metrics = fontMetrics();
     int width = 0;

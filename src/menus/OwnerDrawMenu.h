@@ -69,15 +69,21 @@ public:
     // The item of the style option that Qt prepared last; Qt prepares one right before it
     // measures or paints an item.
     const QAction *styledAction() const { return FStyledAction; }
-    // The width Qt adds to every item for the widest shortcut text.
+    // The width Qt adds to every item for the widest shortcut text. Measured once and kept
+    // until an item or the menu's font or style changes: Qt asks for every item's size.
     int shortcutColumnWidth() const;
 
 protected:
     void initStyleOption(QStyleOptionMenuItem *option, const QAction *action) const override;
+    void actionEvent(QActionEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    int measureShortcutColumn() const;
+
     bool FOwnerDraw = false;
     mutable const QAction *FStyledAction = nullptr;
+    mutable std::optional<int> FShortcutColumnWidth;
 };
 
 // The font that the captions of a menu bar's items are drawn in.

@@ -405,6 +405,59 @@ private slots:
         QCOMPARE(at(menu, item.left() + 22, item.top() + 1), ColorFromRGB(255, 255, 255));
         QCOMPARE(form.file->actionGeometry(form.separator).height(), 7);
     }
+
+    // The menu keeps its shortcut column's width between measurings; a change of an item, of
+    // the items or of the font must measure it anew: the menu is then as wide as one made
+    // that way from the start.
+    void shortcutColumnFollowsChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("shortcut set") << 0;
+        QTest::newRow("item with a shortcut added") << 1;
+        QTest::newRow("item with a shortcut hidden") << 2;
+        QTest::newRow("font") << 3;
+    }
+    void shortcutColumnFollowsChanges()
+    {
+        QFETCH(int, change);
+        const auto apply = [change](MenuForm &form, QAction *wide) {
+            switch (change) {
+            case 0:
+                form.newItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+                break;
+            case 1:
+                form.file->addAction(wide);
+                break;
+            case 2:
+                form.newItem->setVisible(false);
+                break;
+            default:
+                form.file->setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+            }
+        };
+        MenuForm changed;
+        MenuForm madeSo;
+        QAction wideChanged(QStringLiteral("&Длинный"));
+        QAction wideMadeSo(QStringLiteral("&Длинный"));
+        for (QAction *wide : {&wideChanged, &wideMadeSo})
+            wide->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Shift+F11")));
+        changed.newItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+        madeSo.newItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+        TItemDrawer drawerChanged(changed.form.get());
+        TItemDrawer drawerMadeSo(madeSo.form.get());
+        for (TItemDrawer *drawer : {&drawerChanged, &drawerMadeSo}) {
+            useTestFont(*drawer);
+            drawer->SetMenus({QStringLiteral("MainMenuTest")});
+        }
+        const int before = changed.file->sizeHint().width();
+        apply(changed, &wideChanged);
+        apply(madeSo, &wideMadeSo);
+        // The items' widths hold their shortcuts, measured in the renderer's font, so the
+        // menu's own font leaves the width as it was; its shortcut column changes all the same.
+        if (change != 3)
+            QVERIFY(changed.file->sizeHint().width() != before);
+        QCOMPARE(changed.file->sizeHint(), madeSo.file->sizeHint());
+    }
 };
 
 QTEST_MAIN(TestItemDrawer)
