@@ -14,6 +14,8 @@ constexpr qint64 ProgressStep = qint64(4) << 20;
 
 const char *const PackageTooLarge =
     "Пакет не поместится в файл: его длина %1 байт больше предельной %2 байт";
+const char *const CountMismatch =
+    "Число картинок в заголовке пакета (%1) не совпадает с числом записей (%2)";
 
 // Thrown through the block writers when the progress callback asks to stop.
 struct SaveCancelled
@@ -118,6 +120,10 @@ bool WritePackage(const QString &fileName, const TPackHeader &header,
                   std::vector<TPictureEntry> &entries, const TAuthorBlock &author,
                   const BlockWriter &writeBlock, const SaveProgress &progress)
 {
+    // The table is as long as the entries are many, and a reader takes its length from
+    // Count: a header that counts otherwise would make a file no reader accepts.
+    if (header.Count != entries.size())
+        RaiseGraphPackError(QString::fromUtf8(CountMismatch).arg(header.Count).arg(entries.size()));
     const qint64 total = PackageFileLength(entries);
     SafeFileWriter file(fileName);
     StorePackageOffsets(header.Count, entries);

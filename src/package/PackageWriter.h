@@ -64,8 +64,9 @@ private:
 using BlockWriter = std::function<void(std::size_t index, PackageOutput &output)>;
 
 // Writes a package file: header, entry table with the offsets of StorePackageOffsets, author
-// block, then every block through `writeBlock`. A package too large for its offsets is
-// refused before the file is created; the target is replaced only once the whole file has
+// block, then every block through `writeBlock`. A header whose Count is not the number of
+// entries, and a package too large for its offsets, are refused with the package error before
+// the file is created; the target is replaced only once the whole file has
 // been written. Returns false, the target untouched, when `progress` returned false.
 bool WritePackage(const QString &fileName, const TPackHeader &header,
                   std::vector<TPictureEntry> &entries, const TAuthorBlock &author,

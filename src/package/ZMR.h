@@ -38,7 +38,8 @@ public:
     void LoadFromFile(const QString &fileName);
     // Writes the package file, storing every computed Offset into its entry. The target is
     // replaced only once the whole file has been written; it must be a regular file or not
-    // exist yet, and a replaced file keeps its mode, owner and group. Returns true when
+    // exist yet, and a replaced file keeps its mode, owner and group. A Header.Count other than
+    // the number of entries is refused before anything is written. Returns true when
     // written, false when `progress` stopped the save: the target is then left as it was.
     bool SaveToFile(const QString &fileName, const SaveProgress &progress = {});
     // Appends one picture from a picture patch: the stream's whole content from its first

@@ -2,6 +2,7 @@
 // entries, replacing an existing file, and what a failed or refused save leaves behind.
 
 #include "package/PackageError.h"
+#include "package/PackageReader.h"
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
@@ -117,6 +118,8 @@ private slots:
     void failedWriteLeavesTheExistingFileUntouched();
     void packageTooLargeForItsOffsetsIsRefused_data();
     void packageTooLargeForItsOffsetsIsRefused();
+    void headerCountOtherThanTheEntriesIsRefused_data();
+    void headerCountOtherThanTheEntriesIsRefused();
 
     void targetThatIsNoRegularFileIsRefused_data();
     void targetThatIsNoRegularFileIsRefused();
@@ -520,6 +523,57 @@ void TestPackageWriter::packageTooLargeForItsOffsetsIsRefused()
     QCOMPARE(readFile(target), oldContent);
     QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("big.zmr")});
     QCOMPARE(recordsOf(pack), packageBefore);
+}
+
+void TestPackageWriter::headerCountOtherThanTheEntriesIsRefused_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<quint32>("count");
+
+    QTest::newRow("no pictures, counted 1") << 0 << 1u;
+    QTest::newRow("two pictures, counted 0") << 2 << 0u;
+    QTest::newRow("two pictures, counted 1") << 2 << 1u;
+    QTest::newRow("two pictures, counted 3") << 2 << 3u;
+    QTest::newRow("two pictures, counted 2^32 - 1") << 2 << 0xFFFFFFFFu;
+}
+
+// The header is open to the package's user, who writes it back whole: a Count that is not the
+// number of entries would place the table's end and every block wrongly for a reader, so the
+// save is refused before the file is touched, and the package keeps its offsets.
+void TestPackageWriter::headerCountOtherThanTheEntriesIsRefused()
+{
+    QFETCH(int, pictures);
+    QFETCH(quint32, count);
+
+    TGraphicPack pack;
+    for (int i = 0; i < pictures; ++i)
+        addPicture(pack, quint16(i + 1), quint32(i), 10 * (i + 1));
+    pack.Header.Count = count;
+    const QByteArray packageBefore = snapshot(pack);
+    const QString target = path(QStringLiteral("set.zmr"));
+    const QByteArray oldContent("the file that was there");
+    QVERIFY(writeFile(target, oldContent));
+
+    const Raised raised = raisedBy([&] { pack.SaveToFile(target); });
+    QCOMPARE(raised.type, typeName<EGraphPackException>());
+    QCOMPARE(raised.message,
+             packageMessage(QStringLiteral("Число картинок в заголовке пакета (%1) не совпадает "
+                                           "с числом записей (%2)")
+                                .arg(count)
+                                .arg(pictures)));
+    QCOMPARE(readFile(target), oldContent);
+    QCOMPARE(entriesOf(FDir->path()), QStringList{QStringLiteral("set.zmr")});
+    QCOMPARE(snapshot(pack), packageBefore);
+
+    // With the count put right, the same package is written as a file a reader accepts.
+    pack.Header.Count = quint32(pictures);
+    pack.SaveToFile(target);
+    PackageReader reader(target);
+    QCOMPARE(reader.header().Count, quint32(pictures));
+    qsizetype entriesRead = 0;
+    reader.readEntries(
+        [&](std::span<const TPictureEntry> entries) { entriesRead += qsizetype(entries.size()); });
+    QCOMPARE(entriesRead, qsizetype(pictures));
 }
 
 void TestPackageWriter::targetThatIsNoRegularFileIsRefused_data()
