@@ -1,6 +1,7 @@
 #include "platform/text/RtfReader.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/io/Streams.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -638,8 +639,8 @@ bool RtfReader::read(const QByteArray &rtf, QTextDocument &document)
 void RtfReader::loadFromStream(QIODevice &stream, QTextDocument &document)
 {
     if (!stream.isReadable())
-        throw EReadError();
+        throw EReadError(StreamFileName(stream), QStringLiteral("not open for reading"));
     RtfReader reader;
     if (!reader.read(stream.readAll(), document))
-        throw EReadError();
+        throw EReadError(StreamFileName(stream), reader.errorString());
 }

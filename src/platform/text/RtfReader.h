@@ -23,7 +23,9 @@ public:
 
     // Loads the rest of `stream` as RTF into `document`, as the rich edit box loads its content
     // from a stream. Raises EReadError when the stream cannot be read or does not hold a
-    // well-formed RTF document; the document then stays as it was.
+    // well-formed RTF document, naming the stream's file (if it is one) and giving the reason:
+    // "not open for reading", or errorString()'s "Malformed RTF at byte …". The document then
+    // stays as it was.
     static void loadFromStream(QIODevice &stream, QTextDocument &document);
 
 private:

@@ -2,6 +2,8 @@
 #include "platform/text/RtfReader.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -289,6 +291,57 @@ private slots:
 
         QBuffer closed(&good);
         QVERIFY_THROWS_EXCEPTION(EReadError, RtfReader::loadFromStream(closed, document));
+    }
+
+    // The error tells which file it was and what is wrong with it: the reader's own reason
+    // for a malformed document, the stream's state for one that cannot be read.
+    void loadFromStreamTellsWhy_data()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cut off") << QByteArray("{\\rtf1 cut") << true
+                                 << QStringLiteral("Malformed RTF at byte ");
+        QTest::newRow("last brace missing")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 text\\par") << true
+            << QStringLiteral("Malformed RTF at byte ");
+        QTest::newRow("no RTF") << QByteArray("plain text") << true
+                                << QStringLiteral("Malformed RTF at byte ");
+        QTest::newRow("not opened")
+            << QByteArray("{\\rtf1 fine}") << false << QStringLiteral("not open for reading");
+    }
+    void loadFromStreamTellsWhy()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(bool, open);
+        QFETCH(QString, reason);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(QStringLiteral("INFO.rtf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(rtf), rtf.size());
+        file.close();
+        if (open)
+            QVERIFY(file.open(QIODevice::ReadOnly));
+
+        QTextDocument document;
+        document.setPlainText(QStringLiteral("before"));
+        try {
+            RtfReader::loadFromStream(file, document);
+            QFAIL("no error raised");
+        } catch (const EReadError &error) {
+            QCOMPARE(error.Message(), QStringLiteral("Stream read error"));
+            QCOMPARE(error.FileName(), file.fileName());
+            QVERIFY2(error.Reason().startsWith(reason), qPrintable(error.Reason()));
+            if (open) {
+                RtfReader reader;
+                QTextDocument scratch;
+                QVERIFY(!reader.read(rtf, scratch));
+                QCOMPARE(error.Reason(), reader.errorString());
+            }
+        }
+        QCOMPARE(document.toPlainText(), QStringLiteral("before"));
     }
 };
 
