@@ -2,6 +2,7 @@
 // a tree view laid out and painted, and, for reference, a tree widget filled with one item per
 // picture. The "frames" counter gives the time of one rebuild in frames of 60 Hz (16.7 ms).
 
+#include "package/FieldText.h"
 #include "ui/PictureListModel.h"
 
 #include <QApplication>
@@ -151,9 +152,8 @@ void treeWidgetFilledAndPainted(benchmark::State &state)
         TPictureEntry entry;
         for (std::uint32_t i = 0; i < pack.Header.Count; ++i) {
             pack.GetItem(i, entry);
-            auto *item = new QTreeWidgetItem({PictureListModel::picNoText(entry.PicNo),
-                                              PictureListModel::pitDataText(entry.PitData),
-                                              PictureListModel::sizeText(entry.Size)});
+            auto *item = new QTreeWidgetItem(
+                {PictureNumberText(entry.PicNo), PitDataText(entry.PitData), SizeText(entry.Size)});
             item->setIcon(0, icon);
             items.append(item);
         }

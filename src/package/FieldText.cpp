@@ -33,3 +33,8 @@ QString ActivityText(std::uint16_t activity)
 {
     return HexDigits(activity, ActivityDigits);
 }
+
+QString SizeText(std::uint32_t size)
+{
+    return QString::number(size);
+}

@@ -2,7 +2,7 @@
 
 // How the program shows the fields of its records, in the window, in zmrpack's listing and in
 // manifests: upper-case hexadecimal digits with leading zeros, as many as the field holds, and
-// the PIT data word with its 16-bit halves exchanged.
+// the PIT data word with its 16-bit halves exchanged; a size in decimal.
 
 #include <QString>
 
@@ -26,3 +26,4 @@ std::uint32_t ShownPitData(std::uint32_t pitData);
 QString PictureNumberText(std::uint16_t picNo);
 QString PitDataText(std::uint32_t pitData);
 QString ActivityText(std::uint16_t activity);
+QString SizeText(std::uint32_t size);

@@ -33,21 +33,6 @@ void PictureListModel::setRowIcon(const QIcon &icon)
                          {Qt::DecorationRole});
 }
 
-QString PictureListModel::picNoText(std::uint16_t picNo)
-{
-    return PictureNumberText(picNo);
-}
-
-QString PictureListModel::pitDataText(std::uint32_t pitData)
-{
-    return PitDataText(pitData);
-}
-
-QString PictureListModel::sizeText(std::uint32_t size)
-{
-    return QString::number(size);
-}
-
 void PictureListModel::setRow(int row, const TPictureEntry &entry)
 {
     if (row < 0 || row >= rowCount())
@@ -76,11 +61,11 @@ QString PictureListModel::cellText(const TPictureEntry &entry, int column) const
 {
     switch (column) {
     case PicNoColumn:
-        return picNoText(entry.PicNo);
+        return PictureNumberText(entry.PicNo);
     case PitDataColumn:
-        return pitDataText(entry.PitData);
+        return PitDataText(entry.PitData);
     case SizeColumn:
-        return sizeText(entry.Size);
+        return SizeText(entry.Size);
     default:
         return {};
     }

@@ -29,10 +29,6 @@ public:
     // The image shown in front of every row's first cell.
     void setRowIcon(const QIcon &icon);
 
-    static QString picNoText(std::uint16_t picNo);
-    static QString pitDataText(std::uint32_t pitData);
-    static QString sizeText(std::uint32_t size);
-
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -32,13 +32,6 @@ class TestPictureListModel : public QObject
     Q_OBJECT
 
 private slots:
-    void picNoText_data();
-    void picNoText();
-    void pitDataText_data();
-    void pitDataText();
-    void sizeText_data();
-    void sizeText();
-
     void rowShowsEntry_data();
     void rowShowsEntry();
     void header();
@@ -50,58 +43,6 @@ private slots:
     void rowIconShowsInFirstCellOnly();
     void staysConsistentForViews();
 };
-
-void TestPictureListModel::picNoText_data()
-{
-    QTest::addColumn<int>("picNo");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << 0 << "0000";
-    QTest::newRow("largest") << 65535 << "FFFF";
-    QTest::newRow("2063") << 2063 << "080F";
-    QTest::newRow("one digit") << 10 << "000A";
-}
-
-void TestPictureListModel::picNoText()
-{
-    QFETCH(int, picNo);
-    QFETCH(QString, text);
-    QCOMPARE(PictureListModel::picNoText(std::uint16_t(picNo)), text);
-}
-
-void TestPictureListModel::pitDataText_data()
-{
-    QTest::addColumn<std::uint32_t>("pitData");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("low half set") << std::uint32_t(0x0000FFFF) << "FFFF0000";
-    QTest::newRow("halves exchanged") << std::uint32_t(0x12345678) << "56781234";
-    QTest::newRow("zero") << std::uint32_t(0) << "00000000";
-    QTest::newRow("low half shown first") << std::uint32_t(0x0E0FB0BA) << "B0BA0E0F";
-    QTest::newRow("all ones") << std::uint32_t(0xFFFFFFFF) << "FFFFFFFF";
-}
-
-void TestPictureListModel::pitDataText()
-{
-    QFETCH(std::uint32_t, pitData);
-    QFETCH(QString, text);
-    QCOMPARE(PictureListModel::pitDataText(pitData), text);
-}
-
-void TestPictureListModel::sizeText_data()
-{
-    QTest::addColumn<std::uint32_t>("size");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << std::uint32_t(0) << "0";
-    QTest::newRow("273") << std::uint32_t(273) << "273";
-    QTest::newRow("above the signed range") << std::uint32_t(3000000000u) << "3000000000";
-    QTest::newRow("largest") << std::uint32_t(0xFFFFFFFF) << "4294967295";
-}
-
-void TestPictureListModel::sizeText()
-{
-    QFETCH(std::uint32_t, size);
-    QFETCH(QString, text);
-    QCOMPARE(PictureListModel::sizeText(size), text);
-}
 
 void TestPictureListModel::rowShowsEntry_data()
 {
