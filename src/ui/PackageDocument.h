@@ -39,10 +39,6 @@ public:
     bool modified() const { return PackModified; }
     bool neverSaved() const;
 
-    // Each emits captionChanged when the caption changes with it. setFileName names the file
-    // the next Save writes without writing it.
-    void setFileName(const QString &fileName);
-    void setModified(bool modified);
     QString caption() const;
 
     // New: an empty package that has never been saved and holds no unsaved changes.
@@ -79,6 +75,13 @@ signals:
     void entryChanged(int index);
 
 private:
+    // Tests start a document from a given name and flag through it (tests/support).
+    friend class PackageDocumentState;
+
+    // Each emits captionChanged when the caption changes with it. setFileName names the file
+    // the next Save writes without writing it.
+    void setFileName(const QString &fileName);
+    void setModified(bool modified);
     void addFile(const QString &file);
 
     std::unique_ptr<TGraphicPack> GraphicPack;

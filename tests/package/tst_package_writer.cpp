@@ -8,6 +8,7 @@
 #include "package/ZMR.h"
 #include "platform/io/RegularFile.h"
 #include "support/FileNodes.h"
+#include "support/FreshFolderTest.h"
 #include "support/PatchFixtures.h"
 
 #include <QDir>
@@ -94,13 +95,11 @@ private:
 
 } // namespace
 
-class TestPackageWriter : public QObject
+class TestPackageWriter : public FreshFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void workedExampleGivesExactlyItsBytes();
     void emptyPackageIsHeaderAndAuthorBlock();
     void layoutAndOffsets_data();
@@ -129,18 +128,7 @@ private slots:
     void newFileFollowsTheUmask();
     void progressIsReportedAndCancelLeavesTheTarget_data();
     void progressIsReportedAndCancelLeavesTheTarget();
-
-private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    std::unique_ptr<QTemporaryDir> FDir;
 };
-
-// Every test function gets a fresh, empty folder.
-void TestPackageWriter::init()
-{
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-}
 
 void TestPackageWriter::workedExampleGivesExactlyItsBytes()
 {

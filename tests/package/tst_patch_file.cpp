@@ -5,6 +5,7 @@
 #include "package/PatchFile.h"
 #include "package/ZMR.h"
 #include "support/FileNodes.h"
+#include "support/FreshFolderTest.h"
 #include "support/PatchFixtures.h"
 #include "support/Sanitizers.h"
 
@@ -71,13 +72,11 @@ void addFirstPicture(TGraphicPack &pack)
 
 Q_DECLARE_METATYPE(Source)
 
-class TestPatchImport : public QObject
+class TestPatchImport : public FreshFolderTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-
     void entryAndBlockComeFromThePatch_data();
     void entryAndBlockComeFromThePatch();
     void headerBytesOutsideTheTwoFieldsHaveNoEffect();
@@ -93,26 +92,15 @@ private slots:
 
     void shortPatchIsAReadError_data();
     void shortPatchIsAReadError();
-    void streamThatRunsDryIsAReadError();
-    void streamThatCannotSeekIsAReadError();
+    void streamThatFailsTheImportIsAReadError_data();
+    void streamThatFailsTheImportIsAReadError();
     void unopenableFileIsReported_data();
     void unopenableFileIsReported();
 
     void patchTooLargeForAnEntryIsRefused_data();
     void patchTooLargeForAnEntryIsRefused();
     void outOfMemoryLeavesThePackageUnchanged();
-
-private:
-    QString path(const QString &name) const { return FDir->filePath(name); }
-    std::unique_ptr<QTemporaryDir> FDir;
 };
-
-// Every test function gets a fresh, empty folder.
-void TestPatchImport::init()
-{
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-}
 
 void TestPatchImport::entryAndBlockComeFromThePatch_data()
 {
@@ -398,32 +386,33 @@ void TestPatchImport::shortPatchIsAReadError()
     QCOMPARE(snapshot(pack), before);
 }
 
-void TestPatchImport::streamThatRunsDryIsAReadError()
+void TestPatchImport::streamThatFailsTheImportIsAReadError_data()
 {
-    TGraphicPack pack;
-    addFirstPicture(pack);
-    const QByteArray before = snapshot(pack);
-
+    QTest::addColumn<QString>("stream");
     // The stream claims 1000 bytes but ends after 600, as a file cut short while read.
-    VirtualPatchDevice device(patchBytes(1, 2, {}), 1000, 600);
-    QVERIFY(device.open(QIODevice::ReadOnly));
-    const Raised raised = raisedBy([&] { pack.AddFromStream(device); });
-    QCOMPARE(raised.type, typeName<EReadError>());
-    QCOMPARE(raised.message, QStringLiteral("Stream read error"));
-    QCOMPARE(snapshot(pack), before);
+    QTest::newRow("stream that runs dry") << QStringLiteral("runs dry");
+    // A stream that cannot go back to its first byte nor tell its length.
+    QTest::newRow("stream that cannot seek") << QStringLiteral("cannot seek");
 }
 
-void TestPatchImport::streamThatCannotSeekIsAReadError()
+void TestPatchImport::streamThatFailsTheImportIsAReadError()
 {
+    QFETCH(QString, stream);
+
     TGraphicPack pack;
     addFirstPicture(pack);
     const QByteArray before = snapshot(pack);
 
     QByteArray patch = patchBytes(1, 2, patternData(100));
-    SequentialBuffer stream(&patch);
-    QVERIFY(stream.open(QIODevice::ReadOnly));
-    const Raised raised = raisedBy([&] { pack.AddFromStream(stream); });
+    std::unique_ptr<QIODevice> device;
+    if (stream == QLatin1String("runs dry"))
+        device = std::make_unique<VirtualPatchDevice>(patchBytes(1, 2, {}), 1000, 600);
+    else
+        device = std::make_unique<SequentialBuffer>(&patch);
+    QVERIFY(device->open(QIODevice::ReadOnly));
+    const Raised raised = raisedBy([&] { pack.AddFromStream(*device); });
     QCOMPARE(raised.type, typeName<EReadError>());
+    QCOMPARE(raised.message, QStringLiteral("Stream read error"));
     QCOMPARE(snapshot(pack), before);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/startup/QtTranslation.h"
 #include "platform/widgets/SpinEdit.h"
 #include "support/GuiTestMain.h"
+#include "support/PackageDocumentState.h"
 #include "support/PatchFixtures.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/StartUp.h"
@@ -16,11 +17,13 @@
 #include "ui/ZMRcreator_M.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace MainWindowFixture {
 
@@ -95,6 +99,17 @@ inline PanelControls panel()
     return {};
 }
 
+// The document's file name and unsaved flag, set as a test's starting point.
+inline void setDocFileName(const QString &fileName)
+{
+    PackageDocumentState::setFileName(doc(), fileName);
+}
+
+inline void setDocModified(bool modified)
+{
+    PackageDocumentState::setModified(doc(), modified);
+}
+
 using PackageBytes::patternData;
 using PackageBytes::writePatch; // returns false when the file could not be written
 
@@ -108,7 +123,7 @@ inline void addPicture(quint16 picNo, quint32 pitData, int size)
     QVERIFY(writePatch(patch, picNo, pitData, QByteArray(size, '\x5A')));
     const bool modified = doc().modified();
     doc().addFiles({patch});
-    doc().setModified(modified);
+    setDocModified(modified);
 }
 
 // Clicks row `row` of the picture list, scrolled into view first.
@@ -128,18 +143,52 @@ inline void enterPictureMode()
     QVERIFY(panel().GrpBoxPicProps->isVisible());
 }
 
+// A dialog that a test waits for with whenModalOpens, until it comes or the watch gives up.
+struct ModalWatch
+{
+    QPointer<QTimer> timer;
+    QByteArray typeName;
+    bool answered = false;
+};
+
+// The watches of the running test function, oldest first.
+inline std::vector<std::shared_ptr<ModalWatch>> &modalWatches()
+{
+    static std::vector<std::shared_ptr<ModalWatch>> watches;
+    return watches;
+}
+
+// Ends every watch of the test function that ran; returns the type names of the dialogs that
+// never came, one line each.
+inline QByteArray endModalWatches()
+{
+    QByteArray missed;
+    for (const std::shared_ptr<ModalWatch> &watch : modalWatches()) {
+        delete watch->timer.data();
+        if (!watch->answered)
+            missed += "no " + watch->typeName + " opened\n";
+    }
+    modalWatches().clear();
+    return missed;
+}
+
 // Once a modal dialog of type T is the active modal widget, hands it to `answer`. Gives up
-// after five seconds, so that a dialog that never comes fails the test instead of leaving a
-// timer behind.
+// after five seconds, so that no timer is left behind; a dialog that never came fails the test
+// function (MainWindowTest checks the watches after each one and names the dialog's type).
 template <typename T>
 void whenModalOpens(std::function<void(T *)> answer)
 {
-    auto *timer = new QTimer(qApp);
+    auto watch = std::make_shared<ModalWatch>();
+    watch->typeName = T::staticMetaObject.className();
+    watch->timer = new QTimer(qApp);
+    modalWatches().push_back(watch);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer] {
+    QTimer *timer = watch->timer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer, watch] {
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->deleteLater();
             timer->stop();
+            watch->answered = true;
             answer(dialog);
         } else if (++*tries > 500) {
             timer->deleteLater();
@@ -178,9 +227,11 @@ private slots:
     }
     void cleanup()
     {
+        const QByteArray missedDialogs = MainWindowFixture::endModalWatches();
         tidyUp();
         MainWindowFixture::stopMainWindow();
         FDir.reset();
+        QVERIFY2(missedDialogs.isEmpty(), missedDialogs.constData());
     }
 };
 

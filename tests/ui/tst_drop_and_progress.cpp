@@ -278,11 +278,11 @@ private slots:
         }
         for (int picNo = 1; picNo <= 5; ++picNo)
             addPicture(quint16(picNo), 0, 4 << 20);
-        doc().setModified(true);
+        setDocModified(true);
         if (saveAs)
             FDialogs->fileAnswers = {{target}};
         else
-            doc().setFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+            setDocFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString nameBefore = saveAs ? doc().fileName() : target;
         QString title;
         cancelProgressOnceShown(title);

@@ -125,7 +125,7 @@ private slots:
             dialogs->fileAnswers = {{path}};
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_A, Qt::ControlModifier);
         } else {
-            doc().setFileName(path);
+            setDocFileName(path);
             QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
         }
         QTRY_VERIFY(!text.isEmpty());

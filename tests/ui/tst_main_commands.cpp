@@ -126,7 +126,7 @@ private slots:
     void saveOfANeverSavedPackageAsksForAName()
     {
         addPicture(1, 2, 3);
-        doc().setModified(true);
+        setDocModified(true);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -154,7 +154,7 @@ private slots:
     {
         QFETCH(bool, accept);
         addPicture(1, 2, 3);
-        doc().setModified(true);
+        setDocModified(true);
         const QString target = FDir->filePath(QStringLiteral("kept.zmr"));
         FDialogs->messageBoxAnswers = {MessageBox::IDYES};
         if (accept)
@@ -183,7 +183,7 @@ private slots:
     {
         QFETCH(QString, fileName);
         QVERIFY(QDir(FDir->path()).mkpath(QStringLiteral("sub")));
-        doc().setFileName(FDir->filePath(fileName));
+        setDocFileName(FDir->filePath(fileName));
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_S, Qt::ControlModifier);
 
@@ -323,7 +323,7 @@ private slots:
     {
         QFETCH(bool, fromToolBar);
         addPicture(7, 8, 9);
-        doc().setFileName(FDir->filePath(QStringLiteral("set1.zmr")));
+        setDocFileName(FDir->filePath(QStringLiteral("set1.zmr")));
         const QString chosen = FDir->filePath(QStringLiteral("other.zmr"));
         const QByteArray chosenBytes = QByteArray::fromHex("574C5453010000000000000000000000")
                                        + QByteArray(16, 'A');
@@ -437,8 +437,8 @@ private slots:
         QVERIFY(QDir(FDir->path()).mkdir(QStringLiteral("folder")));
         const QString path = FDir->filePath(target);
         const QString oldName = FDir->filePath(QStringLiteral("old.zmr"));
-        doc().setFileName(saveAs ? oldName : path);
-        doc().setModified(true);
+        setDocFileName(saveAs ? oldName : path);
+        setDocModified(true);
         const QString caption = QStringLiteral("Korvel® ZMR Creator - %1 *")
                                     .arg(QFileInfo(doc().fileName()).fileName());
 

@@ -58,8 +58,8 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(bool, modified);
         QFETCH(QString, caption);
-        doc().setFileName(fileName);
-        doc().setModified(modified);
+        setDocFileName(fileName);
+        setDocModified(modified);
         QCOMPARE(FMain->windowTitle(), caption);
         QCOMPARE(TApplication::instance()->Title(), caption);
     }
@@ -89,8 +89,8 @@ private slots:
         addPicture(1, 2, 3);
         addPicture(4, 5, 6);
         doc().setVersion(9, 0);
-        doc().setFileName(QStringLiteral("/home/u/set1.zmr"));
-        doc().setModified(false);
+        setDocFileName(QStringLiteral("/home/u/set1.zmr"));
+        setDocModified(false);
         QCOMPARE(FMain->ListViewItemList->model()->rowCount(), 2);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);
@@ -123,8 +123,8 @@ private slots:
         addPicture(1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("set1.zmr"));
-        doc().setFileName(target);
-        doc().setModified(true);
+        setDocFileName(target);
+        setDocModified(true);
         QSignalSpy save(FMain->ASave, &QAction::triggered);
         FDialogs->messageBoxAnswers.push_back(answer);
 
@@ -152,8 +152,8 @@ private slots:
         addPicture(1, 2, 3);
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("missing/set1.zmr"));
-        doc().setFileName(target);
-        doc().setModified(true);
+        setDocFileName(target);
+        setDocModified(true);
         FDialogs->messageBoxAnswers.push_back(MessageBox::IDYES);
 
         QTest::keyClick(FMain->ListViewItemList, Qt::Key_N, Qt::ControlModifier);

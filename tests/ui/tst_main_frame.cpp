@@ -485,7 +485,7 @@ private slots:
     {
         QFETCH(QString, how);
         doc().setVersion(7, 0);
-        doc().setModified(false);
+        setDocModified(false);
         if (how == QLatin1String("command")) {
             FMain->AFileExit->trigger();
         } else if (how == QLatin1String("toolbar")) {

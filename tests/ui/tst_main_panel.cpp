@@ -135,7 +135,7 @@ protected:
         TPictureEntry second = entry(1);
         second.Activity = SecondPictureActivity;
         doc().setEntry(1, second);
-        doc().setModified(false);
+        setDocModified(false);
         QVERIFY(focusTo(list()));
     }
 
@@ -474,7 +474,7 @@ private slots:
         QFETCH(QString, focused);
         QFETCH(int, row);
         QFETCH(QString, then);
-        doc().setFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
+        setDocFileName(FDir->filePath(QStringLiteral("ticks.zmr")));
         if (row >= 0)
             clickRow(row);
         QVERIFY(focusTo(panelControl(focused)));
@@ -518,7 +518,7 @@ private slots:
     void checkAllOnTheStoredValueLeavesThePackageSaved()
     {
         doc().setActivity(0x80FF);
-        doc().setModified(false);
+        setDocModified(false);
         QTest::mouseClick(panel().SpdBtnCheckAll, Qt::LeftButton);
         QCOMPARE(pack().Header.Activity, 0x80FF);
         QVERIFY(!doc().modified());

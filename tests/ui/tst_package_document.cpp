@@ -5,6 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "support/FileNodes.h"
 #include "support/PackageBytes.h"
+#include "support/PackageDocumentState.h"
 #include "ui/PackageDocument.h"
 
 #include <QDir>
@@ -66,11 +67,11 @@ private slots:
     void flagAndNameAnnounceTheCaption()
     {
         QSignalSpy captions(FDocument.get(), &PackageDocument::captionChanged);
-        FDocument->setModified(true);
-        FDocument->setModified(true);
-        FDocument->setFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->setFileName(QStringLiteral("/tmp/a: b.zmr"));
-        FDocument->setModified(false);
+        PackageDocumentState::setModified(*FDocument, true);
+        PackageDocumentState::setModified(*FDocument, true);
+        PackageDocumentState::setFileName(*FDocument, QStringLiteral("/tmp/a: b.zmr"));
+        PackageDocumentState::setFileName(*FDocument, QStringLiteral("/tmp/a: b.zmr"));
+        PackageDocumentState::setModified(*FDocument, false);
         QCOMPARE(captions.size(), 3);
         QCOMPARE(captions.at(0).first().toString(),
                  QStringLiteral("Korvel® ZMR Creator - Новый пакет *"));
@@ -84,7 +85,7 @@ private slots:
     void saveAsTakesTheNameOnceWritten()
     {
         const QString target = FDir->filePath(QStringLiteral("set1.zmr"));
-        FDocument->setModified(true);
+        PackageDocumentState::setModified(*FDocument, true);
         QVERIFY(FDocument->saveAs(target));
         QCOMPARE(readFile(target).size(), 32);
         QCOMPARE(FDocument->fileName(), target);
@@ -117,7 +118,7 @@ private slots:
         FDocument->setVersion(9, 0);
         const QString target = stopped ? old : FDir->filePath(QStringLiteral("missing/a.zmr"));
         if (!saveAs)
-            FDocument->setFileName(target);
+            PackageDocumentState::setFileName(*FDocument, target);
         const QString nameBefore = FDocument->fileName();
         const SaveProgress stop = [](qint64, qint64) { return false; };
 
@@ -210,7 +211,7 @@ private slots:
         QFETCH(bool, changed);
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
-        FDocument->setModified(false);
+        PackageDocumentState::setModified(*FDocument, false);
         const TGraphicPack &pack = *FDocument->package();
         QSignalSpy captions(FDocument.get(), &PackageDocument::captionChanged);
         QSignalSpy entries(FDocument.get(), &PackageDocument::entryChanged);
@@ -262,7 +263,7 @@ private slots:
     {
         QVERIFY(writePatch(FDir->filePath(QStringLiteral("a")), 1, 0, QByteArray(10, 'x')));
         FDocument->addFiles({FDir->filePath(QStringLiteral("a"))});
-        FDocument->setModified(false);
+        PackageDocumentState::setModified(*FDocument, false);
         TPictureEntry entry;
         FDocument->package()->GetItem(0, entry);
         entry.PicNo = 77;

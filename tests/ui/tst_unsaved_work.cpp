@@ -203,7 +203,7 @@ private slots:
         QFETCH(bool, written);
         addThroughTheWindow({FPatch});
         if (!target.isEmpty()) {
-            doc().setFileName(FDir->filePath(target));
+            setDocFileName(FDir->filePath(target));
         }
         if (accepted)
             FDialogs->fileAnswers = {{FTarget}};
@@ -245,9 +245,9 @@ private slots:
         QFETCH(bool, goesOn);
         addThroughTheWindow({FPatch, FPatch});
         if (answer == QLatin1String("Yes"))
-            doc().setFileName(FTarget);
+            setDocFileName(FTarget);
         else if (answer == QLatin1String("Yes, fails"))
-            doc().setFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
+            setDocFileName(FDir->filePath(QStringLiteral("missing/set1.zmr")));
         const QString captionBefore = FMain->windowTitle();
         FDialogs->messageBoxAnswers = {answer == QLatin1String("Cancel") ? MessageBox::IDCANCEL
                                        : answer == QLatin1String("No")   ? MessageBox::IDNO
