@@ -176,8 +176,9 @@ private:
     void drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected, int left,
                            int gutter, int middle) const;
     void giveItemFont(TCanvas &canvas, const QAction *item);
-    // A menu bar measures its items in the font in use, as the renderer draws their captions.
+    // The menu of that name on the renderer's own form, else the first of that name anywhere.
     QWidget *findOwnMenu(const QString &name) const;
+    // A menu bar measures its items in the font in use, as the renderer draws their captions.
     void measureBarInItemFont(QWidget *menu);
 
     bool FUseSystemColors = true;
