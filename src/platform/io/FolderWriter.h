@@ -11,8 +11,12 @@
 // Durability is bought for many files at once: syncData() waits for the data of every file
 // written so far with one sync of the file system, syncFolder() for the names given so far.
 //
-// This is Linux's (O_TMPFILE, renameat2, syncfs). Elsewhere each file is written under a
-// temporary name and renamed, and nothing is synced: extract works, without these promises.
+// What is common to every system is in FolderWriter.cpp; the rest is chosen by CMake:
+// FolderWriterLinux.cpp keeps the promises above (O_TMPFILE, linkat, renameat2, syncfs);
+// FolderWriterPortable.cpp, for every other system, writes each file under a temporary name
+// through Qt and renames it, and syncs nothing: extract works, without these promises. The
+// option ZMR_PORTABLE_FOLDER_WRITER builds it on Linux too, and the tests run extract against
+// both.
 
 #include "platform/core/Exceptions.h"
 #include "platform/io/FileOutput.h"
@@ -78,12 +82,21 @@ public:
     static QStringList makeFolders(const QString &folder);
 
 private:
-    QByteArray linkTemporary(const QString &name, int fd) const;
+    // Small: a file's buffer holds little more than a patch header or a piece of a manifest,
+    // and many files are open at once.
+    static constexpr std::size_t FileBufferSize = 64 * 1024;
+
+    // A hidden name beside `name`, made unlikely to be taken by a random part.
+    static QByteArray temporaryName(const QString &name);
     [[noreturn]] void failName(const QString &name, int error) const;
+    // The two ways giveName gives a name, by FNaming (FolderWriterLinux.cpp).
+    void linkWhileFree(NewFile &file, const QByteArray &name);
+    void renameOver(NewFile &file, const QByteArray &name);
+    QByteArray linkTemporary(const QString &name, int fd) const;
 
     QString FFolder;
     Naming FNaming;
-    int FHandle = -1;
+    int FHandle = -1;          // the open folder; FolderWriterLinux.cpp's only
     bool FSyncable = true;     // false for a folder opened without read access
     bool FUnnamedFiles = true; // until the file system refuses them
     std::size_t FOpenFilesAtOnce = 1;
