@@ -9,7 +9,7 @@
 
 // The base of the test classes whose every test function starts in a new, empty folder of its
 // own, removed after it. A test program that uses it lists this header among its sources, so
-// that its slots are found.
+// that its slots are found (zmr_add_test adds it for ZmrpackTest).
 class FreshFolderTest : public QObject
 {
     Q_OBJECT
