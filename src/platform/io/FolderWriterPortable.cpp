@@ -79,13 +79,25 @@ int FolderWriter::remove(const QString &name) noexcept
 
 QStringList FolderWriter::makeFolders(const QString &folder)
 {
-    QStringList made;
-    for (QString path = QDir(folder).absolutePath(); !QFileInfo::exists(path);
-         path = QFileInfo(path).path()) {
-        made.append(path);
+    QStringList missing;
+    for (QString path = QDir(folder).absolutePath();
+         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+        missing.append(path);
     }
-    if (!QDir().mkpath(folder))
-        throw Exception(QStringLiteral("Cannot create folder %1").arg(folder));
+    QStringList made;
+    for (auto path = missing.crbegin(); path != missing.crend(); ++path) {
+        if (QDir().mkdir(*path)) {
+            made.prepend(*path);
+        } else if (!QFileInfo(*path).isDir()) {
+            // Qt tells no reason: the likely one is read from the folder it was to be made in.
+            const QFileInfo parent(QFileInfo(*path).path());
+            const int error = !parent.isDir() ? ENOTDIR : !parent.isWritable() ? EACCES : EIO;
+            for (const QString &madeFolder : std::as_const(made))
+                QDir().rmdir(madeFolder);
+            throw Exception(
+                QStringLiteral("Cannot create folder %1: %2").arg(folder, SystemErrorText(error)));
+        }
+    }
     return made;
 }
 
