@@ -323,7 +323,10 @@ private slots:
         box.show();
         QVERIFY(box.isVisible());
         QCOMPARE(dialogs->messageBoxes.size(), 1);
-        QCOMPARE(dialogs->messageBoxes.at(0).text, QStringLiteral("Stream read error."));
+        // The box names the resource and the reader's reason.
+        const QString shown = dialogs->messageBoxes.at(0).text;
+        QVERIFY2(shown.startsWith(QStringLiteral("Stream read error.\n:/INFO\nMalformed RTF at byte ")),
+                 qPrintable(shown));
         QCOMPARE(dialogs->messageBoxes.at(0).flags,
                  unsigned(MessageBox::MB_OK | MessageBox::MB_ICONERROR));
         QVERIFY(child<QTextEdit>(box, "REInfo")->toPlainText().isEmpty());
