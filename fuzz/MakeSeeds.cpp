@@ -163,6 +163,12 @@ void manifestSeeds()
           "{\"author\": \"Korvel\\u00ae\", \"version\": \"255.0\", \"activity\": 32768,\n"
           " \"pictures\": [{\"patch\": \"a.wlt\"}, {\"patch\": \"b.wlt\", \"number\": 2063, "
           "\"activity\": \"807f\"},\n {\"patch\": \"c.wlt\", \"pitData\": \"FFFFFFFF\", \"size\": 0}]}\n");
+    // Every field at its largest, as a JSON number and as hexadecimal text: a mutation of one
+    // digit then tries the value just past the limit.
+    write(target, QStringLiteral("limits.json"),
+          "{\"version\": \"255.255\", \"activity\": 33023, \"pictures\": [\n"
+          " {\"patch\": \"a.wlt\", \"number\": 65535, \"activity\": 33023, \"pitData\": 4294967295},\n"
+          " {\"patch\": \"b.wlt\", \"number\": \"FFFF\", \"activity\": \"80FF\", \"pitData\": \"FFFFFFFF\"}]}\n");
     write(target, QStringLiteral("empty-author.json"), "{\"author\": \"\", \"pictures\": []}");
     write(target, QStringLiteral("no-keys.json"), "{}");
     write(target, QStringLiteral("surrogate.json"), "{\"author\": \"\\ud800\"}");
