@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -114,7 +115,8 @@ void TestFieldText::hexDigits()
     std::array<char, 12> line;
     line.fill('.');
     char *end = PutHexDigits(line.data() + 1, value, digits);
-    QCOMPARE(end, line.data() + 1 + digits);
+    // Compared as a distance: QCOMPARE would read two char pointers as C strings.
+    QCOMPARE(end - line.data(), std::ptrdiff_t(1 + digits));
     QCOMPARE(QString::fromLatin1(line.data() + 1, digits), lowest);
     QCOMPARE(line.front(), '.');
     QCOMPARE(*end, '.');
