@@ -120,14 +120,7 @@ QByteArray manifestOf(const QByteArray &package, ManifestWriter::Detail detail)
     QByteArray text;
     {
         PackageReader reader(path);
-        ManifestWriter writer([&](QByteArrayView part) { text += part; }, detail);
-        writer.writeHeader(reader.header(), reader.author());
-        std::size_t index = 0;
-        reader.readEntries([&](std::span<const TPictureEntry> entries) {
-            for (const TPictureEntry &entry : entries)
-                writer.writePicture(index++, entry);
-        });
-        writer.finish();
+        ManifestWriter([&](QByteArrayView part) { text += part; }, detail).writePackage(reader);
     }
     QFile::remove(path);
     return text;

@@ -77,15 +77,9 @@ QByteArray listJson(const QString &package)
 {
     QByteArray text;
     PackageReader reader(package);
-    ManifestWriter writer([&](QByteArrayView part) { text += part; },
-                          ManifestWriter::Detail::PicturesAndLayout);
-    writer.writeHeader(reader.header(), reader.author());
-    std::size_t index = 0;
-    reader.readEntries([&](std::span<const TPictureEntry> entries) {
-        for (const TPictureEntry &entry : entries)
-            writer.writePicture(index++, entry);
-    });
-    writer.finish();
+    ManifestWriter([&](QByteArrayView part) { text += part; },
+                   ManifestWriter::Detail::PicturesAndLayout)
+        .writePackage(reader);
     return text;
 }
 

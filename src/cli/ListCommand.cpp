@@ -76,14 +76,7 @@ void printText(PackageReader &package)
 
 void printJson(PackageReader &package)
 {
-    ManifestWriter manifest(WriteOutBytes, ManifestWriter::Detail::PicturesAndLayout);
-    manifest.writeHeader(package.header(), package.author());
-    std::size_t index = 0;
-    package.readEntries([&](std::span<const TPictureEntry> entries) {
-        for (const TPictureEntry &entry : entries)
-            manifest.writePicture(index++, entry);
-    });
-    manifest.finish();
+    ManifestWriter(WriteOutBytes, ManifestWriter::Detail::PicturesAndLayout).writePackage(package);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "cli/Manifest.h"
 #include "package/FieldText.h"
+#include "package/PackageReader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,4 +167,15 @@ void ManifestWriter::handOutFull()
 {
     FSink(FText);
     FText.resize(0);
+}
+
+void ManifestWriter::writePackage(PackageReader &package)
+{
+    writeHeader(package.header(), package.author());
+    std::size_t index = 0;
+    package.readEntries([&](std::span<const TPictureEntry> entries) {
+        for (const TPictureEntry &entry : entries)
+            writePicture(index++, entry);
+    });
+    finish();
 }

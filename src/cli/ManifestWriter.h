@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <functional>
 
+class PackageReader;
+
 // The name under which `zmrpack extract` writes picture `index` (counted from 0) of a package
 // of `count` pictures: its place counted from 1, in four decimal digits or as many as `count`
 // has, a hyphen and its number in four hexadecimal digits, as in "0001-080F.wlt".
@@ -32,6 +34,8 @@ public:
     void writePicture(std::size_t index, const TPictureEntry &entry);
     // Ends the document and hands out what is left.
     void finish();
+    // The whole manifest of a package as the reader reads it: header, every picture, end.
+    void writePackage(PackageReader &package);
 
 private:
     void handOutFull();
