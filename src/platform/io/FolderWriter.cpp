@@ -5,6 +5,8 @@
 
 #include "platform/io/RegularFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -38,4 +40,14 @@ void FolderWriter::failName(const QString &name, int error) const
     if (error == EEXIST && FNaming == Naming::WhileFree)
         throw ENameTaken(path(name));
     throw EFCreateError(path(name), SystemErrorText(error));
+}
+
+QStringList FolderWriter::missingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString path = QDir(folder).absolutePath();
+         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
+        missing.append(path);
+    }
+    return missing;
 }

@@ -88,6 +88,8 @@ private:
 
     // A hidden name beside `name`, made unlikely to be taken by a random part.
     static QByteArray temporaryName(const QString &name);
+    // The folders of `folder`'s path that do not exist yet, innermost first.
+    static QStringList missingFolders(const QString &folder);
     [[noreturn]] void failName(const QString &name, int error) const;
     // The two ways giveName gives a name, by FNaming (FolderWriterLinux.cpp).
     void linkWhileFree(NewFile &file, const QByteArray &name);

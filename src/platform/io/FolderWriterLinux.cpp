@@ -200,11 +200,7 @@ int FolderWriter::remove(const QString &name) noexcept
 
 QStringList FolderWriter::makeFolders(const QString &folder)
 {
-    QStringList missing;
-    for (QString path = QDir(folder).absolutePath();
-         !QFileInfo(path).isSymLink() && !QFileInfo::exists(path); path = QFileInfo(path).path()) {
-        missing.append(path);
-    }
+    const QStringList missing = missingFolders(folder);
     QStringList made;
     for (auto path = missing.crbegin(); path != missing.crend(); ++path) {
         if (::mkdir(QFile::encodeName(*path).constData(), 0777) == 0) {
