@@ -350,8 +350,13 @@ void OwnerDrawMenuBar::refreshItemFont()
     if (FItemFont && *FItemFont == itemFont)
         return;
     FItemFont = itemFont;
-    // Qt lays the bar's items out in the bar's own font.
-    setFont(itemFont);
+    // Qt lays the bar's items out in the bar's own font. Every property of the item font is
+    // made the bar's own, so that none comes from the window's font (its NoFontMerging, for
+    // one): an equal font shares the font engines the captions are drawn with, where a font
+    // that differs in any property would load and shape the same face a second time.
+    QFont barFont = itemFont;
+    barFont.setResolveMask(QFont::AllPropertiesResolved);
+    setFont(barFont);
 }
 
 void OwnerDrawMenuBar::paintEvent(QPaintEvent *event)

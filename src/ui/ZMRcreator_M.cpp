@@ -69,6 +69,10 @@ TFMain::TFMain(QWidget *parent) : QMainWindow(parent), FDocument(new PackageDocu
     connect(FDocument, &PackageDocument::captionChanged, this, &TFMain::showCaption);
     new FileDropTarget(this, Guarded([this](const QStringList &files) { addDroppedFiles(files); }));
     FormCreate(this);
+    // Sized once the menu renderer has given the menu bar the font its captions are drawn in
+    // (at FormCreate), so that the bar is measured in that font only.
+    fitClientArea();
+    resize(minimumSize());
     // Made last, so that the window's own set-up (its hints, for one) leaves the box alone.
     FAboutBox = new TFAbout(this);
 }
@@ -110,8 +114,6 @@ void TFMain::setUpWindow()
     // for the X server while the server is still drawing the first picture.
     setWindowTitle(WindowCaption(LoadStr(SNewPackageName), false));
 
-    fitClientArea();
-    resize(minimumSize());
     ListViewItemList->setFocus(Qt::OtherFocusReason);
 }
 
