@@ -7,6 +7,10 @@
 // - what an accepted manifest gives is what Qt's own JSON reader reads in it, where that reads
 //   it: the version, activity, numbers, activities, PIT data, offsets and sizes given (hexadecimal
 //   strings or integers), an author of ASCII text, the patches in order;
+// - ReadManifest, which reads plain JSON as it comes and leaves the rest to the reader of Qt's
+//   document (ParseManifest), accepts and refuses what ParseManifest does, with the same
+//   description and the same message; its reader of plain JSON alone, given the text a few
+//   bytes at a time, accepts nothing that ParseManifest refuses and reads it the same;
 // - an accepted manifest whose patches are all there is built (build --manifest; a patch that
 //   contradicts what the manifest states of it is refused with a message), and the package
 //   that list --json describes is what the manifest asked for: its version, activity and
@@ -22,6 +26,7 @@
 #include "cli/ManifestWriter.h"
 #include "package/PackageReader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -118,7 +123,7 @@ void checkListing(const PackageDescription &description, const QByteArray &listi
                                              .arg(pictures.size())
                                              .arg(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const PictureDescription &asked = description.pictures[std::size_t(i)];
+        const PictureDescription asked = description.pictures[std::size_t(i)];
         const QByteArray patch = ReadWholeFile(asked.patch);
         const QJsonObject listed = pictures[i].toObject();
         const QString where = QStringLiteral("pictures[%1].").arg(i);
@@ -200,7 +205,7 @@ void checkReading(const QByteArray &text, const QString &manifest,
     const QDir folder = QFileInfo(manifest).dir();
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QJsonObject given = pictures[i].toObject();
-        const PictureDescription &read = description.pictures[std::size_t(i)];
+        const PictureDescription read = description.pictures[std::size_t(i)];
         const QString where = QStringLiteral("pictures[%1].").arg(i);
         const QString patch = given.value(QStringLiteral("patch")).toString();
         FUZZ_CHECK(QFileInfo(read.patch) == QFileInfo(folder, patch),
@@ -214,6 +219,28 @@ void checkReading(const QByteArray &text, const QString &manifest,
         expectGiven(given, QStringLiteral("offset"), read.offset, where);
         expectGiven(given, QStringLiteral("size"), read.size, where);
     }
+}
+
+// The reader of plain JSON alone, given the text a few bytes at a time (so that every token is
+// met split across reads), against the reader of Qt's document.
+void checkStream(const QByteArray &text, const QString &manifest)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 chunk = 1 + (text.isEmpty() ? 0 : quint8(text.back()) % 13);
+    const std::optional<PackageDescription> streamed = StreamManifest(buffer, manifest, chunk);
+    if (!streamed)
+        return;
+    PackageDescription read;
+    try {
+        read = ParseManifest(text, manifest);
+    } catch (...) {
+        FuzzFail("the plain JSON reader accepted what ParseManifest refuses",
+                 CurrentFailure().text());
+    }
+    FUZZ_CHECK(*streamed == read,
+               QStringLiteral("the plain JSON reader read otherwise than ParseManifest"));
 }
 
 Failure readFailure(const char *step, const QString &manifest)
@@ -232,15 +259,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     writePatches();
     const QString manifest = WriteScratchFile(QStringLiteral("m.json"), InputBytes(data, size));
+    const QByteArray text = InputBytes(data, size).toByteArray();
+    checkStream(text, manifest);
     PackageDescription description;
     try {
         description = ReadManifest(manifest);
     } catch (...) {
-        readFailure("ReadManifest", manifest);
-        return 0;
+        const Failure failure = readFailure("ReadManifest", manifest);
+        try {
+            ParseManifest(text, manifest);
+        } catch (...) {
+            FUZZ_CHECK(CurrentFailure().text() == failure.text(),
+                       QStringLiteral("ReadManifest refused with \"%1\", ParseManifest with \"%2\"")
+                           .arg(failure.text(), CurrentFailure().text()));
+            return 0;
+        }
+        FuzzFail("ReadManifest refused what ParseManifest accepts", failure.text());
     }
-    checkReading(InputBytes(data, size).toByteArray(), manifest, description);
-    for (const PictureDescription &picture : description.pictures) {
+    try {
+        FUZZ_CHECK(ParseManifest(text, manifest) == description,
+                   QStringLiteral("ReadManifest read otherwise than ParseManifest"));
+    } catch (...) {
+        FuzzFail("ReadManifest accepted what ParseManifest refuses", CurrentFailure().text());
+    }
+    checkReading(text, manifest, description);
+    for (std::size_t i = 0; i < description.pictures.size(); ++i) {
+        const PictureDescription picture = description.pictures[i];
         FUZZ_CHECK(!picture.patch.isEmpty(), QStringLiteral("a picture without a patch"));
         if (!QFileInfo(picture.patch).isFile())
             return 0;

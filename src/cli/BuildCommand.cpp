@@ -19,9 +19,8 @@ namespace {
 // its file alone. A failure of another file (writing the package, while a patch is copied
 // into it) goes up as it is.
 template <typename Step>
-void onPatch(const PackageDescription &package, std::size_t index, Step step)
+void onPatch(const PackageDescription &package, std::size_t index, const QString &patch, Step step)
 {
-    const QString &patch = package.pictures[index].patch;
     WithContext(step, [&](Failure &failure) {
         failure.inFile(patch);
         if (failure.file() == patch && !package.manifest.isEmpty())
@@ -41,9 +40,9 @@ void refuseSameFile(const QString &input, const std::optional<FileIdentity> &inp
 
 // Picture `index` as described: the entry its patch makes, with the number and activity the
 // description gives; what a listing states of the patch is checked against it.
-void describeEntry(const PackageDescription &package, std::size_t index, TPictureEntry &entry)
+void describeEntry(const PackageDescription &package, std::size_t index,
+                   const PictureDescription &picture, TPictureEntry &entry)
 {
-    const PictureDescription &picture = package.pictures[index];
     if (picture.pitData && *picture.pitData != entry.PitData) {
         FailListedPicture(package, index, ManifestKey::PitData,
                           QStringLiteral("\"%1\", but the patch %2 holds \"%3\"")
@@ -63,9 +62,10 @@ void describeEntry(const PackageDescription &package, std::size_t index, TPictur
 
 // The offset a listing states of picture `index`, against where its block starts in the
 // package being built.
-void checkListedOffset(const PackageDescription &package, std::size_t index, qint64 offset)
+void checkListedOffset(const PackageDescription &package, std::size_t index,
+                       const PictureDescription &picture, qint64 offset)
 {
-    const std::optional<std::uint32_t> &listed = package.pictures[index].offset;
+    const std::optional<std::uint32_t> &listed = picture.offset;
     if (listed && *listed != offset) {
         FailListedPicture(package, index, ManifestKey::Offset,
                           QStringLiteral("%1, but the picture's data starts at byte %2 of the "
@@ -75,11 +75,12 @@ void checkListedOffset(const PackageDescription &package, std::size_t index, qin
     }
 }
 
-// The manifest's description with the properties given on the command line in its place.
-PackageDescription describedPackage(const BuildRequest &request)
+// The manifest's description with the properties given on the command line in its place;
+// nothing when the request gives the patches itself.
+std::optional<PackageDescription> manifestPackage(const BuildRequest &request)
 {
     if (request.manifest.isEmpty())
-        return request.package;
+        return std::nullopt;
     refuseSameFile(request.manifest, FileIdentity::of(request.manifest), request.output,
                    FileIdentity::of(request.output));
     PackageDescription package = ReadManifest(request.manifest);
@@ -113,24 +114,26 @@ TPackHeader describedHeader(const PackageDescription &package)
 // shorter since its length was taken fails the copy.
 void RunBuild(const BuildRequest &request)
 {
-    const PackageDescription package = describedPackage(request);
+    const std::optional<PackageDescription> fromManifest = manifestPackage(request);
+    const PackageDescription &package = fromManifest ? *fromManifest : request.package;
     const TPackHeader header = describedHeader(package);
     const TAuthorBlock author = package.author.value_or(DefaultAuthorBlock);
     const std::optional<FileIdentity> outputIdentity = FileIdentity::of(request.output);
 
     const auto writeEntry = [&](std::size_t index, PackageOutput &output) {
-        const QString &name = package.pictures[index].patch;
+        const PictureDescription picture = package.pictures[index];
         std::optional<RegularFileHandle> patch;
         TPictureEntry entry{};
-        onPatch(package, index, [&] {
-            patch.emplace(name);
-            refuseSameFile(name, patch->status().identity, request.output, outputIdentity);
+        onPatch(package, index, picture.patch, [&] {
+            patch.emplace(picture.patch);
+            refuseSameFile(picture.patch, patch->status().identity, request.output, outputIdentity);
             entry = ReadPatchHeader(*patch);
         });
-        describeEntry(package, index, entry);
-        checkListedOffset(package, index, output.written());
+        describeEntry(package, index, picture, entry);
+        checkListedOffset(package, index, picture, output.written());
         output.checkRoomFor(entry.Size);
-        onPatch(package, index, [&] { output.copyFrom(*patch, PatchHeaderSize, entry.Size); });
+        onPatch(package, index, picture.patch,
+                [&] { output.copyFrom(*patch, PatchHeaderSize, entry.Size); });
         return entry;
     };
     OnFile(request.output,

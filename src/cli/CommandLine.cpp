@@ -183,11 +183,8 @@ void takePictureSources(const CommandParser &command, const BuildOptions &option
                                     "%1: give them one way")
                          .arg(request.manifest));
     }
-    for (const QString &patch : patches) {
-        PictureDescription picture;
-        picture.patch = patch;
-        request.package.pictures.push_back(picture);
-    }
+    for (const QString &patch : patches)
+        request.package.pictures.append(patch);
 }
 
 // The package properties given as options.
@@ -228,7 +225,7 @@ ZmrpackCommand parseBuild(const QStringList &arguments)
         command.fail(QStringLiteral("no package file to write: give it with -o OUT.zmr"));
     takePictureSources(command, options, request);
     takePackageProperties(command, options, request.package);
-    return [request] { RunBuild(request); };
+    return [request = std::move(request)] { RunBuild(request); };
 }
 
 // The one package file a command works on.

@@ -6,7 +6,7 @@
 #include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +15,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ManifestKey;
@@ -73,84 +74,13 @@ QString lineAndColumn(const QByteArray &text, qsizetype position)
         .arg(position - lineStart + 1);
 }
 
-class ManifestParser
+[[noreturn]] void fail(const QString &key, const QString &fault)
 {
-public:
-    explicit ManifestParser(const QString &fileName)
-        : FName(fileName), FFolder(QFileInfo(fileName).path())
-    {}
-
-    PackageDescription parse(const QByteArray &json) const;
-
-private:
-    [[noreturn]] static void fail(const QString &key, const QString &fault)
-    {
-        throw Failure::wrongInput(fault).within(key);
-    }
-
-    QJsonObject object(const QJsonValue &value, const QString &key, const QStringList &known) const;
-    void checkCharacters(const QString &text, const QString &key) const;
-    QString text(const QJsonValue &value, const QString &key) const;
-    std::uint32_t whole(const QJsonValue &value, const QString &key, int bits) const;
-    std::uint32_t hexadecimal(const QJsonValue &value, const QString &key, int bits,
-                              const char *example) const;
-    std::uint16_t activity(const QJsonValue &value, const QString &key) const;
-    PictureDescription picture(const QJsonValue &value, std::size_t index) const;
-    QString patchPath(const QString &patch) const;
-
-    QString FName;
-    QString FFolder; // where relative patch paths start
-};
-
-PackageDescription ManifestParser::parse(const QByteArray &json) const
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError) {
-        fail(lineAndColumn(json, error.offset),
-             error.errorString() + QLatin1String(" in the JSON text"));
-    }
-    if (!document.isObject()) {
-        throw Failure::wrongInput(
-            QStringLiteral("the document is %1, expected an object")
-                .arg(document.isArray() ? typeName(QJsonArray()) : typeName(QJsonValue())));
-    }
-    const QJsonObject root = object(document.object(), QString(), PackageKeys);
-
-    PackageDescription package;
-    package.manifest = FName;
-    if (root.contains(Author)) {
-        const QString author = text(root[Author], Author);
-        package.author = AtKey(Author, [&] {
-            return EncodeAuthor(author, QString(), UnassignedBytes::AsC1Controls);
-        });
-    }
-    if (root.contains(Version)) {
-        if (!root[Version].isString()) {
-            fail(Version, typeName(root[Version])
-                              + QStringLiteral(", expected a string \"MAJOR.MINOR\" such as "
-                                               "\"1.0\""));
-        }
-        const QString version = text(root[Version], Version);
-        package.version = AtKey(Version, [&] { return ParsePackageVersion(version, QString()); });
-    }
-    if (root.contains(Activity))
-        package.activity = activity(root[Activity], Activity);
-    if (root.contains(Pictures)) {
-        const QJsonValue pictures = root[Pictures];
-        if (!pictures.isArray())
-            fail(Pictures, typeName(pictures) + QStringLiteral(", expected an array"));
-        const QJsonArray array = pictures.toArray();
-        package.pictures.reserve(std::size_t(array.size()));
-        for (qsizetype i = 0; i < array.size(); ++i)
-            package.pictures.push_back(picture(array[i], std::size_t(i)));
-    }
-    return package;
+    throw Failure::wrongInput(fault).within(key);
 }
 
 // The object at `key` (the document itself for an empty key), every key of it known.
-QJsonObject ManifestParser::object(const QJsonValue &value, const QString &key,
-                                   const QStringList &known) const
+QJsonObject object(const QJsonValue &value, const QString &key, const QStringList &known)
 {
     if (!value.isObject())
         fail(key, typeName(value) + QStringLiteral(", expected an object"));
@@ -168,7 +98,7 @@ QJsonObject ManifestParser::object(const QJsonValue &value, const QString &key,
 
 // A string that is no text: U+0000, which would end a file's name early and cannot be an
 // author's character, or a lone surrogate, which JSON's \u escapes can give but no text holds.
-void ManifestParser::checkCharacters(const QString &text, const QString &key) const
+void checkCharacters(const QString &text, const QString &key)
 {
     if (const qsizetype at = text.indexOf(QChar(0)); at >= 0) {
         fail(key, QStringLiteral("%1 holds U+0000 at character %2, which no text may hold")
@@ -183,7 +113,7 @@ void ManifestParser::checkCharacters(const QString &text, const QString &key) co
     }
 }
 
-QString ManifestParser::text(const QJsonValue &value, const QString &key) const
+QString text(const QJsonValue &value, const QString &key)
 {
     if (!value.isString())
         fail(key, typeName(value) + QStringLiteral(", expected a string"));
@@ -193,7 +123,7 @@ QString ManifestParser::text(const QJsonValue &value, const QString &key) const
 }
 
 // A JSON integer of at most `bits` bits.
-std::uint32_t ManifestParser::whole(const QJsonValue &value, const QString &key, int bits) const
+std::uint32_t whole(const QJsonValue &value, const QString &key, int bits)
 {
     if (!value.isDouble())
         fail(key, typeName(value) + QStringLiteral(", expected an integer"));
@@ -208,8 +138,8 @@ std::uint32_t ManifestParser::whole(const QJsonValue &value, const QString &key,
 }
 
 // Hexadecimal digits in a string, as `list` prints them, or a JSON integer.
-std::uint32_t ManifestParser::hexadecimal(const QJsonValue &value, const QString &key, int bits,
-                                          const char *example) const
+std::uint32_t hexadecimal(const QJsonValue &value, const QString &key, int bits,
+                          const char *example)
 {
     static const QRegularExpression digits(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]+")));
@@ -221,7 +151,7 @@ std::uint32_t ManifestParser::hexadecimal(const QJsonValue &value, const QString
                                        "\"%1\", or an integer")
                             .arg(QLatin1String(example)));
     }
-    const QString text = this->text(value, key);
+    const QString text = ::text(value, key);
     if (!digits.match(text).hasMatch()) {
         fail(key, QStringLiteral("%1 is not hexadecimal: give the digits without prefix, as "
                                  "list prints them, such as \"%2\", or an integer")
@@ -234,7 +164,7 @@ std::uint32_t ManifestParser::hexadecimal(const QJsonValue &value, const QString
     return std::uint32_t(number);
 }
 
-std::uint16_t ManifestParser::activity(const QJsonValue &value, const QString &key) const
+std::uint16_t activity(const QJsonValue &value, const QString &key)
 {
     const std::uint32_t word = hexadecimal(value, key, 16, "807F");
     if (const QString fault = ActivityWordFault(word); !fault.isEmpty())
@@ -242,38 +172,340 @@ std::uint16_t ManifestParser::activity(const QJsonValue &value, const QString &k
     return std::uint16_t(word);
 }
 
-PictureDescription ManifestParser::picture(const QJsonValue &value, std::size_t index) const
+// The package's key `name` ("author", "version" or "activity") into its description.
+void takePackageValue(PackageDescription &package, const QString &name, const QJsonValue &value)
 {
-    const QString path = QStringLiteral("%1[%2]").arg(Pictures).arg(index);
-    const QJsonObject fields = object(value, path, PictureKeys);
-    const auto key = [index](const QString &name) { return PictureKeyPath(index, name); };
-
-    if (!fields.contains(Patch))
-        fail(key(Patch), QStringLiteral("missing: every picture names its patch file"));
-    PictureDescription picture;
-    const QString patch = text(fields[Patch], key(Patch));
-    if (patch.isEmpty())
-        fail(key(Patch), QStringLiteral("an empty file name"));
-    picture.patch = patchPath(patch);
-    if (fields.contains(Number))
-        picture.number = std::uint16_t(hexadecimal(fields[Number], key(Number), 16, "080F"));
-    if (fields.contains(Activity))
-        picture.activity = activity(fields[Activity], key(Activity));
-    // Listed with its halves exchanged, as the program shows it.
-    if (fields.contains(PitData))
-        picture.pitData = ShownPitData(hexadecimal(fields[PitData], key(PitData), 32, "00010002"));
-    if (fields.contains(Offset))
-        picture.offset = whole(fields[Offset], key(Offset), 32);
-    if (fields.contains(Size))
-        picture.size = whole(fields[Size], key(Size), 32);
-    return picture;
+    if (name == Author) {
+        const QString author = text(value, Author);
+        package.author = AtKey(Author, [&] {
+            return EncodeAuthor(author, QString(), UnassignedBytes::AsC1Controls);
+        });
+    } else if (name == Version) {
+        if (!value.isString()) {
+            fail(Version, typeName(value)
+                              + QStringLiteral(", expected a string \"MAJOR.MINOR\" such as "
+                                               "\"1.0\""));
+        }
+        const QString version = text(value, Version);
+        package.version = AtKey(Version, [&] { return ParsePackageVersion(version, QString()); });
+    } else {
+        package.activity = activity(value, Activity);
+    }
 }
 
-QString ManifestParser::patchPath(const QString &patch) const
+// Key `name` of picture `index` into its patch's name or its values.
+void takePictureValue(std::size_t index, const QString &name, const QJsonValue &value,
+                      QString &patch, PictureValues &values)
 {
-    if (QDir::isAbsolutePath(patch) || FFolder == QLatin1String("."))
-        return patch;
-    return FFolder + QLatin1Char('/') + patch;
+    const QString key = PictureKeyPath(index, name);
+    if (name == Patch) {
+        patch = text(value, key);
+        if (patch.isEmpty())
+            fail(key, QStringLiteral("an empty file name"));
+    } else if (name == Number) {
+        values.number = std::uint16_t(hexadecimal(value, key, 16, "080F"));
+    } else if (name == Activity) {
+        values.activity = activity(value, key);
+    } else if (name == PitData) {
+        // Listed with its halves exchanged, as the program shows it.
+        values.pitData = ShownPitData(hexadecimal(value, key, 32, "00010002"));
+    } else if (name == Offset) {
+        values.offset = whole(value, key, 32);
+    } else {
+        values.size = whole(value, key, 32);
+    }
+}
+
+// The manifest read as Qt's JSON document: every manifest, and the message of every refusal.
+PackageDescription parseDocument(const QByteArray &json, const QString &fileName)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        fail(lineAndColumn(json, error.offset),
+             error.errorString() + QLatin1String(" in the JSON text"));
+    }
+    if (!document.isObject()) {
+        throw Failure::wrongInput(
+            QStringLiteral("the document is %1, expected an object")
+                .arg(document.isArray() ? typeName(QJsonArray()) : typeName(QJsonValue())));
+    }
+    const QJsonObject root = object(document.object(), QString(), PackageKeys);
+
+    PackageDescription package{fileName, {}, {}, {}, PictureList(QFileInfo(fileName).path())};
+    for (const QString &name : {Author, Version, Activity}) {
+        if (root.contains(name))
+            takePackageValue(package, name, root[name]);
+    }
+    if (root.contains(Pictures)) {
+        const QJsonValue pictures = root[Pictures];
+        if (!pictures.isArray())
+            fail(Pictures, typeName(pictures) + QStringLiteral(", expected an array"));
+        const QJsonArray array = pictures.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const auto index = std::size_t(i);
+            const QJsonObject fields =
+                object(array[i], QStringLiteral("%1[%2]").arg(Pictures).arg(i), PictureKeys);
+            if (!fields.contains(Patch)) {
+                fail(PictureKeyPath(index, Patch),
+                     QStringLiteral("missing: every picture names its patch file"));
+            }
+            QString patch;
+            PictureValues values;
+            for (const QString &name : PictureKeys) {
+                if (fields.contains(name))
+                    takePictureValue(index, name, fields[name], patch, values);
+            }
+            package.pictures.append(patch, values);
+        }
+    }
+    return package;
+}
+
+// Reads a manifest as it comes, a chunk at a time, straight into the description, without a
+// document of the whole text (which takes some ten times the text): the manifests that extract
+// and list --json write and any other of plain JSON. At anything beyond that it gives up, and
+// Qt's reader takes the whole text instead, which gives the refusal with its message, or the
+// description: JSON or schema errors, a key given twice, a value the checks refuse, a number
+// that is not a plain whole one of at most ten digits, an escape other than JSON's own, a
+// control character or invalid UTF-8 in a string, a read error, a text past the length limit.
+// The fuzz target (fuzz/fuzz_manifest.cpp) holds what it accepts to Qt's reading.
+class ManifestStream
+{
+public:
+    ManifestStream(QIODevice &device, const QString &fileName, qint64 chunk)
+        : FDevice(device), FName(fileName), FChunk(std::max<qint64>(chunk, 1))
+    {}
+
+    std::optional<PackageDescription> read();
+
+private:
+    struct GiveUp
+    {};
+    [[noreturn]] static void giveUp() { throw GiveUp{}; }
+
+    int peek();
+    char take();
+    void expect(char expected);
+    void skipSpace();
+    template <typename Member>
+    void members(const QStringList &keys, Member member);
+    void pictures(PictureList &list);
+    QJsonValue scalar();
+    QString string();
+    void flushRaw(QString &decoded);
+    QChar escaped();
+
+    QIODevice &FDevice;
+    QString FName;
+    qint64 FChunk;
+    QByteArray FBuffer;
+    qsizetype FAt = 0;
+    qint64 FLength = 0; // read so far
+    QByteArray FRaw;    // the bytes of the string being read since its last escape
+};
+
+std::optional<PackageDescription> ManifestStream::read()
+{
+    try {
+        PackageDescription package{FName, {}, {}, {}, PictureList(QFileInfo(FName).path())};
+        skipSpace();
+        members(PackageKeys, [&](const QString &name) {
+            if (name == Pictures)
+                pictures(package.pictures);
+            else
+                takePackageValue(package, name, scalar());
+        });
+        skipSpace();
+        if (peek() >= 0)
+            giveUp();
+        return package;
+    } catch (const GiveUp &) {
+        return std::nullopt;
+    } catch (const Failure &) { // a value the checks refuse
+        return std::nullopt;
+    }
+}
+
+// The next byte, or -1 at the end of the text.
+int ManifestStream::peek()
+{
+    if (FAt == FBuffer.size()) {
+        FBuffer.resize(FChunk);
+        const qint64 got = FDevice.read(FBuffer.data(), FChunk);
+        if (got < 0)
+            giveUp();
+        FBuffer.resize(got);
+        FAt = 0;
+        FLength += got;
+        if (got == 0)
+            return -1;
+        if (FLength > MaxManifestLength)
+            giveUp();
+    }
+    return quint8(FBuffer[FAt]);
+}
+
+char ManifestStream::take()
+{
+    if (peek() < 0)
+        giveUp();
+    return FBuffer[FAt++];
+}
+
+void ManifestStream::expect(char expected)
+{
+    if (take() != expected)
+        giveUp();
+}
+
+void ManifestStream::skipSpace()
+{
+    for (int next = peek(); next == ' ' || next == '\n' || next == '\r' || next == '\t';
+         next = peek())
+        ++FAt;
+}
+
+// An object of the given keys, each at most once; `member` reads the value of each.
+template <typename Member>
+void ManifestStream::members(const QStringList &keys, Member member)
+{
+    expect('{');
+    skipSpace();
+    if (peek() == '}') {
+        ++FAt;
+        return;
+    }
+    unsigned seen = 0;
+    for (char next = ','; next != '}'; next = take()) {
+        if (next != ',')
+            giveUp();
+        skipSpace();
+        expect('"');
+        const qsizetype key = keys.indexOf(string());
+        if (key < 0 || (seen & (1u << key)) != 0)
+            giveUp();
+        seen |= 1u << key;
+        skipSpace();
+        expect(':');
+        skipSpace();
+        member(keys[key]);
+        skipSpace();
+    }
+}
+
+void ManifestStream::pictures(PictureList &list)
+{
+    expect('[');
+    skipSpace();
+    if (peek() == ']') {
+        ++FAt;
+        return;
+    }
+    std::size_t index = 0;
+    for (char next = ','; next != ']'; next = take(), ++index) {
+        if (next != ',')
+            giveUp();
+        skipSpace();
+        QString patch;
+        PictureValues values;
+        members(PictureKeys, [&](const QString &name) {
+            takePictureValue(index, name, scalar(), patch, values);
+        });
+        if (patch.isEmpty()) // missing
+            giveUp();
+        list.append(patch, values);
+        skipSpace();
+    }
+}
+
+// A string, or a whole number of at most ten digits, with no sign, fraction or exponent.
+QJsonValue ManifestStream::scalar()
+{
+    const int first = peek();
+    if (first == '"') {
+        ++FAt;
+        return string();
+    }
+    if (first < '0' || first > '9')
+        giveUp();
+    qint64 number = 0;
+    int digits = 0;
+    for (int next = first; next >= '0' && next <= '9'; next = peek()) {
+        if (++digits > 10 || (digits == 2 && number == 0))
+            giveUp();
+        number = number * 10 + (next - '0');
+        ++FAt;
+    }
+    if (const int next = peek(); next == '.' || next == 'e' || next == 'E')
+        giveUp();
+    return double(number);
+}
+
+// The rest of a string after its opening quote.
+QString ManifestStream::string()
+{
+    QString decoded;
+    FRaw.clear();
+    for (char next = take(); next != '"'; next = take()) {
+        if (quint8(next) < 0x20)
+            giveUp();
+        if (next == '\\') {
+            flushRaw(decoded);
+            decoded += escaped();
+        } else {
+            FRaw += next;
+        }
+    }
+    flushRaw(decoded);
+    return decoded;
+}
+
+void ManifestStream::flushRaw(QString &decoded)
+{
+    if (!QByteArrayView(FRaw).isValidUtf8())
+        giveUp();
+    decoded += QString::fromUtf8(FRaw);
+    FRaw.clear();
+}
+
+// The character of an escape, after its backslash.
+QChar ManifestStream::escaped()
+{
+    switch (take()) {
+    case '"':
+        return u'"';
+    case '\\':
+        return u'\\';
+    case '/':
+        return u'/';
+    case 'b':
+        return u'\b';
+    case 'f':
+        return u'\f';
+    case 'n':
+        return u'\n';
+    case 'r':
+        return u'\r';
+    case 't':
+        return u'\t';
+    case 'u':
+        break;
+    default:
+        giveUp();
+    }
+    char16_t code = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char digit = take();
+        const int value = digit >= '0' && digit <= '9'   ? digit - '0'
+                          : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                          : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                         : -1;
+        if (value < 0)
+            giveUp();
+        code = char16_t(code * 16 + value);
+    }
+    return QChar(code);
 }
 
 } // namespace
@@ -285,23 +517,40 @@ QString PictureKeyPath(std::size_t index, const QString &key)
 
 PackageDescription ParseManifest(const QByteArray &json, const QString &fileName)
 {
-    return OnFile(fileName, [&] { return ManifestParser(fileName).parse(json); });
+    return OnFile(fileName, [&] { return parseDocument(json, fileName); });
+}
+
+std::optional<PackageDescription> StreamManifest(QIODevice &device, const QString &fileName,
+                                                 qint64 chunk)
+{
+    return ManifestStream(device, fileName, chunk).read();
 }
 
 PackageDescription ReadManifest(const QString &fileName)
 {
-    const QByteArray text = OnFile(fileName, [&] {
+    return OnFile(fileName, [&] {
         QFile file;
         OpenForReading(file, fileName);
-        QByteArray read;
-        if (!ReadToEnd(file, read, MaxManifestLength)) {
+        // A FIFO or a device cannot be read again: its text is read whole first.
+        if (!file.isSequential()) {
+            if (std::optional<PackageDescription> package = StreamManifest(file, fileName))
+                return std::move(*package);
+            SeekStream(file, 0);
+        }
+        QByteArray text;
+        if (!ReadToEnd(file, text, MaxManifestLength)) {
             throw Failure::wrongInput(QStringLiteral("longer than %1 MiB, more than a manifest "
                                                      "may be")
                                           .arg(MaxManifestLength >> 20));
         }
-        return read;
+        if (file.isSequential()) {
+            QBuffer buffer(&text);
+            buffer.open(QIODevice::ReadOnly);
+            if (std::optional<PackageDescription> package = StreamManifest(buffer, fileName))
+                return std::move(*package);
+        }
+        return parseDocument(text, fileName);
     });
-    return ParseManifest(text, fileName);
 }
 
 void FailListedPicture(const PackageDescription &package, std::size_t index, const QString &key,

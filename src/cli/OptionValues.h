@@ -14,6 +14,8 @@ struct PackageVersion
 {
     std::uint8_t major;
     std::uint8_t minor;
+
+    bool operator==(const PackageVersion &) const = default;
 };
 
 // A value that is not in its form, not in its range or that does not fit raises a Failure of

@@ -155,6 +155,33 @@ void TestZmrpackManifest::manifestBuildsTheDescribedPackage_data()
                {"patch": "b.wlt", "pitData": "30000", "offset": 380, "size": 77}]})")
         << QStringList()
         << packageBytes({1, 0, 0, 0, Package().author, {PictureA, headerOnly, PictureB}});
+
+    // Plain JSON is read as it comes, a chunk at a time; other forms go to Qt's reader.
+    QByteArray many = R"({"pictures": [)";
+    Package manyPictures;
+    for (int i = 0; i < 5000; ++i) {
+        const bool a = i % 3 == 0;
+        many += QStringLiteral(R"(%1{"patch": "%2", "number": "%3", "activity": %4}%5)")
+                    .arg(i == 0 ? "" : ",\n ", a ? "a.wlt" : "sub/c d ж.wlt")
+                    .arg(i, 4, 16, QLatin1Char('0'))
+                    .arg(i % 256)
+                    .arg(i % 7 == 0 ? "  \t" : "")
+                    .toUtf8();
+        manyPictures.pictures.append(
+            withNumberAndActivity(a ? PictureA : pictureC, quint16(i), quint16(i % 256)));
+    }
+    many += "]}";
+    QTest::newRow("5,000 pictures, more than one read of the manifest holds")
+        << "m.json" << many << QStringList() << packageBytes(manyPictures);
+    QTest::newRow("escapes, fractions and exponents, as Qt's reader reads them")
+        << "m.json"
+        << QByteArray(R"({"author": "\u0418\u0432\u0430\u043d", "version": "2\u002e1",
+                          "activity": 3.2771e4,
+                          "pictures": [{"patch": "\u0061.wlt", "number": 2063.0,
+                                        "activity": "0000"},
+                                       {"activity": "80ff", "patch": "b.wlt"},
+                                       {"patch": "sub\/..\/a.wlt"}]})")
+        << QStringList() << packageBytes(edited);
 }
 // clang-format on
 
@@ -287,6 +314,20 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
         "pictures[0].patch: ", "Cannot open file sub: Is a directory");
     row("patch shorter than its header", R"({"pictures": [{"patch": "short.wlt"}]})", 1,
         "pictures[0].patch: ", "short.wlt: Stream read error");
+
+    // Past the first read of the manifest (64 KiB).
+    const QByteArray longList = R"({"pictures": [)"
+                                + QByteArray(R"({"patch": "a.wlt"},)"
+                                             "\n")
+                                      .repeated(4000);
+    row("JSON cut short after 4,000 pictures", longList, 2,
+        "line 4001, column 1: ", "in the JSON text");
+    row("a number out of range at the 4,001st picture",
+        longList + R"({"patch": "a.wlt", "number": 65536}]})", 2,
+        "pictures[4000].number: ", "65536 does not fit in 16 bits");
+    row("an unknown key before a fault at the 4,001st picture",
+        longList + R"({"patch": "a.wlt", "number": 65536}], "pitData": 1})", 2,
+        "pitData: ", "unknown key");
 }
 
 // Each error names the manifest and the key; nothing is written, the old package stays.
