@@ -1,8 +1,10 @@
 // Makes the README's screenshots from the real program: its start-up look and forms, the
-// Add picture command fed with three small picture-patch files written here, the File menu
-// opened from the menu bar and the About box. Meant for Qt's offscreen platform, where every
-// window renders without a display.
-// Usage: zmr_screenshots OUTPUT_FOLDER
+// Add picture command fed with three small picture-patch files written here, each drop-down
+// of the menu bar opened from the menu bar (as it opens, and with its first item highlighted)
+// and the About box. Meant for Qt's offscreen platform, where every window renders without a
+// display. With "menus-200" (run at QT_SCALE_FACTOR=2) it makes only the drop-downs' shots,
+// their names ending in "-200".
+// Usage: zmr_screenshots OUTPUT_FOLDER [menus-200]
 
 #include "package/PatchFile.h"
 #include "platform/app/Application.h"
@@ -103,17 +105,39 @@ bool save(const QImage &image, const QString &folder, const char *name)
     return true;
 }
 
-// The main window with the File menu dropped down from the menu bar.
-QImage withFileMenuOpen()
+// The main window with a drop-down of its menu bar open, and, with `selected`, its first item
+// highlighted as the keyboard leaves it.
+QImage withMenuOpen(QMenu *menu, bool selected = false)
 {
-    FMain->MainMenuMainForm->setActiveAction(FMain->N1->menuAction());
+    FMain->MainMenuMainForm->setActiveAction(menu->menuAction());
     settle();
+    if (selected) {
+        menu->setActiveAction(menu->actions().value(0));
+        settle();
+    }
     QImage image = shot(FMain);
     QPainter painter(&image);
-    painter.drawImage(FMain->N1->pos() - FMain->mapToGlobal(QPoint(0, 0)), shot(FMain->N1));
+    painter.drawImage(menu->pos() - FMain->mapToGlobal(QPoint(0, 0)), shot(menu));
     painter.end();
-    FMain->N1->hide();
+    menu->hide();
+    settle();
     return image;
+}
+
+// Each drop-down open, named with `suffix` ("" at 100 %, "-200" at 200 %).
+bool saveMenus(const QString &folder, const QString &suffix)
+{
+    const std::pair<QMenu *, const char *> menus[] = {
+        {FMain->N1, "menu-file"}, {FMain->N3, "menu-actions"}, {FMain->N6, "menu-help"}};
+    bool written = true;
+    for (const auto &[menu, name] : menus) {
+        const QString file = QString::fromLatin1(name) + suffix + QStringLiteral(".png");
+        written = save(withMenuOpen(menu), folder, qPrintable(file)) && written;
+        const QString selectedFile =
+            QString::fromLatin1(name) + QStringLiteral("-selected") + suffix + QStringLiteral(".png");
+        written = save(withMenuOpen(menu, true), folder, qPrintable(selectedFile)) && written;
+    }
+    return written;
 }
 
 } // namespace
@@ -121,8 +145,9 @@ QImage withFileMenuOpen()
 int main(int argc, char *argv[])
 {
     TApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zmr_screenshots OUTPUT_FOLDER\n");
+    const bool menusOnly = argc == 3 && qstrcmp(argv[2], "menus-200") == 0;
+    if (argc != 2 && !menusOnly) {
+        std::fprintf(stderr, "usage: zmr_screenshots OUTPUT_FOLDER [menus-200]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -138,8 +163,14 @@ int main(int argc, char *argv[])
     SetUpStartUpLook();
     CreateForms();
     settle();
+    if (menusOnly) {
+        // Run at a scale factor of 2: the drop-downs only.
+        const bool written = saveMenus(folder, QStringLiteral("-200"));
+        DestroyForms();
+        return written ? 0 : 1;
+    }
     bool written = save(shot(FMain), folder, "main-package.png");
-    written = save(withFileMenuOpen(), folder, "menu-file.png") && written;
+    written = saveMenus(folder, QString()) && written;
 
     Dialogs::install(std::make_unique<ChosenFiles>(patches));
     FMain->AAddFile->trigger();
