@@ -12,8 +12,8 @@
 // the server has drawn anything, and one that asks the server something would wait for the
 // drawing as well.
 //
-// A step measured after the start-up (thenMeasure): once the window is drawn, callgrind's
-// counting is switched on (run callgrind with --collect-atstart=no), the step runs (a click on
+// A step measured after the start-up (thenMeasure): once the window is drawn, active and has
+// done the repainting its activation asked for, callgrind's counting is switched on (run callgrind with --collect-atstart=no), the step runs (a click on
 // a menu's title, a command), and once the first widget that `isShown` accepts has been painted
 // and drawn, the counting stops, the same line is printed and the process ends.
 
@@ -52,6 +52,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (FWaitingForActivation && watched == FWindow
+            && event->type() == QEvent::ActivationChange && FWindow->isActiveWindow()) {
+            FWaitingForActivation = false;
+            QTimer::singleShot(0, this, [this] { startStep(); });
+        }
         if (event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
         const auto *widget = static_cast<const QWidget *>(watched);
@@ -83,6 +88,31 @@ private:
             reportAndEnd();
             return;
         }
+        // The window system activates the window soon after it shows; a step starts once that
+        // has happened (or has not within two seconds), see startStep.
+        if (FWindow->isActiveWindow()) {
+            startStep();
+            return;
+        }
+        FWaitingForActivation = true;
+        QTimer::singleShot(2000, this, [this] {
+            if (FWaitingForActivation) {
+                FWaitingForActivation = false;
+                startStep();
+            }
+        });
+    }
+
+    // A step starts from a settled window: what the window still had to do after its first
+    // picture (the repainting that its activation asks for, of every widget whose palette
+    // tells the active state from the inactive one) belongs to the start-up, not to the step,
+    // and would otherwise be counted in whatever step came first.
+    void startStep()
+    {
+        // Posted updates, then the repaint requests they post.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        waitForTheServer();
         FStepRunning = true;
         CALLGRIND_TOGGLE_COLLECT;
         FStep();
@@ -114,6 +144,7 @@ private:
     bool FWindowPainted = false;
     bool FStepRunning = false;
     bool FStepShown = false;
+    bool FWaitingForActivation = false;
     std::function<void()> FStep;
     std::function<bool(const QWidget *)> FIsShown;
 };

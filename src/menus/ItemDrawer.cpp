@@ -157,17 +157,24 @@ void HookItem(QAction *Item, TItemDrawer *Drawer)
 {
     if (!Item)
         return;
-    const QPointer<TItemDrawer> drawer(Drawer);
-    SetOnAdvancedDrawItem(Item, [drawer](QAction *sender, TCanvas &canvas, const TRect &rect,
-                                         TOwnerDrawState state) {
-        if (drawer)
-            drawer->HandleDrawItem(sender, canvas, rect, state);
-    });
-    if (!IsMenuBarItem(Item)) {
-        SetOnMeasureItem(Item, [drawer](QAction *sender, TCanvas &canvas, int &width, int &height) {
+    // The renderer hooks its menus again before every item it draws: an item that holds its
+    // handlers from the last time keeps them (the renderer's own work, on every drawing).
+    const bool barItem = IsMenuBarItem(Item);
+    if (ItemHandlersOwner(Item) != Drawer || !Drawer || (!barItem && !OnMeasureItem(Item))) {
+        const QPointer<TItemDrawer> drawer(Drawer);
+        SetOnAdvancedDrawItem(Item, [drawer](QAction *sender, TCanvas &canvas, const TRect &rect,
+                                             TOwnerDrawState state) {
             if (drawer)
-                drawer->HandleMeasureItem(sender, canvas, width, height);
+                drawer->HandleDrawItem(sender, canvas, rect, state);
         });
+        if (!barItem) {
+            SetOnMeasureItem(Item,
+                             [drawer](QAction *sender, TCanvas &canvas, int &width, int &height) {
+                                 if (drawer)
+                                     drawer->HandleMeasureItem(sender, canvas, width, height);
+                             });
+        }
+        SetItemHandlersOwner(Item, Drawer);
     }
     for (QAction *sub : SubItems(Item))
         HookItem(sub, Drawer);
@@ -323,12 +330,31 @@ QFont TItemDrawer::GetItemFont() const
 
 int TItemDrawer::GetItemHeight() const
 {
+    // Asked for every item measured and drawn: measured once per font.
+    const QFont font = GetItemFont();
+    if (FItemHeight && FItemHeight->first == font)
+        return FItemHeight->second;
     QImage scratch(1, 1, QImage::Format_ARGB32);
     QPainter painter(&scratch);
     TCanvas canvas(painter);
-    canvas.Font.Font = GetItemFont();
+    canvas.Font.Font = font;
     const int height = canvas.TextHeight(QStringLiteral("M")) + 4;
-    return height <= MinimumItemHeight ? MinimumItemHeight : height;
+    FItemHeight.emplace(font, height <= MinimumItemHeight ? MinimumItemHeight : height);
+    return FItemHeight->second;
+}
+
+int TItemDrawer::textWidth(TCanvas &canvas, const QString &text) const
+{
+    const QPaintDevice *device = canvas.Painter().device();
+    TextKey key{canvas.Font.Font, device ? device->logicalDpiY() : 0, text};
+    if (const auto found = FTextWidths.constFind(key); found != FTextWidths.cend())
+        return *found;
+    // Menus hold a few dozen texts; a program that keeps changing them starts over now and then.
+    if (FTextWidths.size() >= 512)
+        FTextWidths.clear();
+    const int width = canvas.TextWidth(text);
+    FTextWidths.insert(std::move(key), width);
+    return width;
 }
 
 void TItemDrawer::HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect &ARect,
@@ -352,8 +378,8 @@ void TItemDrawer::HandleDrawItem(QAction *Sender, TCanvas &ACanvas, const TRect 
 void TItemDrawer::HandleMeasureItem(QAction *Sender, TCanvas &ACanvas, int &Width, int &Height)
 {
     ACanvas.Font.Font = GetItemFont();
-    Width = ACanvas.TextWidth(StripAmpersands(Sender->text())) + GetItemHeight()
-            + ACanvas.TextWidth(ShortCutToText(Sender)) + CaptionIndent + ShortcutGap
+    Width = textWidth(ACanvas, StripAmpersands(Sender->text())) + GetItemHeight()
+            + textWidth(ACanvas, ShortCutToText(Sender)) + CaptionIndent + ShortcutGap
             + ShortcutMargin;
     Height = IsLine(Sender) ? SeparatorHeight : GetItemHeight();
 }
@@ -526,6 +552,6 @@ void TItemDrawer::DrawPopupItem(QAction *Item, TCanvas &ACanvas, TOwnerDrawState
     const QString shortcut = ShortCutToText(Item);
     if (!shortcut.isEmpty()) {
         const int m = ACanvas.TextHeight(QStringLiteral("M"));
-        ACanvas.TextOut(R - ShortcutMargin - ACanvas.TextWidth(shortcut), M - m / 2 - 1, shortcut);
+        ACanvas.TextOut(R - ShortcutMargin - textWidth(ACanvas, shortcut), M - m / 2 - 1, shortcut);
     }
 }

@@ -8,11 +8,13 @@
 #include "menus/Colors.h"
 #include "menus/OwnerDrawMenu.h"
 
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QWidget;
@@ -176,6 +178,10 @@ private:
     void drawGutterPicture(TCanvas &canvas, const QAction *item, bool selected, int left,
                            int gutter, int middle) const;
     void giveItemFont(TCanvas &canvas, const QAction *item);
+    // The canvas's TextWidth of the text in the canvas's font, kept per font, resolution and
+    // text: Qt measures every item of a menu several times before it first shows, and each
+    // measuring shaped the texts anew.
+    int textWidth(TCanvas &canvas, const QString &text) const;
     // The menu of that name on the renderer's own form, else the first of that name anywhere.
     QWidget *findOwnMenu(const QString &name) const;
     // A menu bar measures its items in the font in use, as the renderer draws their captions.
@@ -197,6 +203,21 @@ private:
     bool FDrawDisabledSelRect = true;
     TDrawItemEvent FOnDrawItem;
     bool FReattach = false;
+
+    struct TextKey
+    {
+        QFont font;
+        int dpi;
+        QString text;
+        friend bool operator==(const TextKey &, const TextKey &) = default;
+        friend size_t qHash(const TextKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.font, key.dpi, key.text);
+        }
+    };
+    mutable QHash<TextKey, int> FTextWidths;
+    // GetItemHeight's answer and the font it was measured in.
+    mutable std::optional<std::pair<QFont, int>> FItemHeight;
 };
 
 // The menu (a menu bar, or a popup menu that hangs in no other menu) of that name on the

@@ -23,6 +23,7 @@ public:
     using QObject::QObject;
     TAdvancedDrawItemEvent draw;
     TMenuMeasureItemEvent measure;
+    const QObject *owner = nullptr;
 };
 
 ItemHandlers *handlersOf(const QAction *item)
@@ -40,6 +41,45 @@ TRect toTRect(const QRect &rect)
 {
     return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
+
+// The painter that measure handlers get their canvas from: Qt sizes every item of a menu
+// several times before its first showing, and a fresh image and painter for each cost more
+// than most handlers. Made on the first measuring, gone with the application, and made anew
+// when the application's font changes (a fresh painter starts in that font).
+class MeasureSurface : public QObject
+{
+public:
+    MeasureSurface() : FFont(QGuiApplication::font()), FImage(1, 1, QImage::Format_ARGB32)
+    {
+        FPainter.begin(&FImage);
+        setParent(qApp);
+    }
+
+    static QPainter &painter()
+    {
+        static QPointer<MeasureSurface> surface;
+        if (surface && surface->FFont != QGuiApplication::font())
+            delete surface.data();
+        if (!surface)
+            surface = new MeasureSurface;
+        return surface->FPainter;
+    }
+
+private:
+    QFont FFont;
+    QImage FImage;
+    QPainter FPainter;
+};
+
+// Saves a painter's state and restores it on leaving, an exception included.
+struct PainterState
+{
+    explicit PainterState(QPainter &painter) : painter(painter) { painter.save(); }
+    PainterState(const PainterState &) = delete;
+    PainterState &operator=(const PainterState &) = delete;
+    ~PainterState() { painter.restore(); }
+    QPainter &painter;
+};
 
 bool isOwnerDrawnMenuBar(const QWidget *widget)
 {
@@ -71,9 +111,9 @@ public:
             const auto *menu = qobject_cast<const OwnerDrawMenu *>(widget);
             if (menu && menu->isOwnerDrawn()) {
                 if (const TMenuMeasureItemEvent handler = OnMeasureItem(menu->styledAction())) {
-                    QImage scratch(1, 1, QImage::Format_ARGB32);
-                    QPainter painter(&scratch);
-                    TCanvas canvas(painter);
+                    // Each handler finds the painter as a fresh one starts.
+                    const PainterState state(MeasureSurface::painter());
+                    TCanvas canvas(state.painter);
                     int width = size.width();
                     int height = size.height();
                     handler(const_cast<QAction *>(menu->styledAction()), canvas, width, height);
@@ -163,14 +203,32 @@ QStyle *sharedMenuStyle()
 
 void SetOnAdvancedDrawItem(QAction *item, TAdvancedDrawItemEvent handler)
 {
-    if (item)
-        ensureHandlers(item)->draw = std::move(handler);
+    if (!item)
+        return;
+    ItemHandlers *handlers = ensureHandlers(item);
+    handlers->draw = std::move(handler);
+    handlers->owner = nullptr;
 }
 
 void SetOnMeasureItem(QAction *item, TMenuMeasureItemEvent handler)
 {
+    if (!item)
+        return;
+    ItemHandlers *handlers = ensureHandlers(item);
+    handlers->measure = std::move(handler);
+    handlers->owner = nullptr;
+}
+
+void SetItemHandlersOwner(QAction *item, const QObject *owner)
+{
     if (item)
-        ensureHandlers(item)->measure = std::move(handler);
+        ensureHandlers(item)->owner = owner;
+}
+
+const QObject *ItemHandlersOwner(const QAction *item)
+{
+    const ItemHandlers *handlers = handlersOf(item);
+    return handlers ? handlers->owner : nullptr;
 }
 
 TAdvancedDrawItemEvent OnAdvancedDrawItem(const QAction *item)

@@ -31,6 +31,10 @@ void SetOnAdvancedDrawItem(QAction *item, TAdvancedDrawItemEvent handler);
 void SetOnMeasureItem(QAction *item, TMenuMeasureItemEvent handler);
 TAdvancedDrawItemEvent OnAdvancedDrawItem(const QAction *item);
 TMenuMeasureItemEvent OnMeasureItem(const QAction *item);
+// Who installed the item's handlers, as its installer says (SetItemHandlersOwner); null once
+// either handler has been set apart (SetOnAdvancedDrawItem, SetOnMeasureItem), and for none.
+void SetItemHandlersOwner(QAction *item, const QObject *owner);
+const QObject *ItemHandlersOwner(const QAction *item);
 
 // What the drawing code asks of a menu item.
 // An item of a menu bar (its action sits in a QMenuBar).

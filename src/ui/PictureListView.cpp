@@ -6,6 +6,7 @@
 #include "ui/PackageDocument.h"
 #include "ui/PictureListModel.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -140,6 +141,16 @@ void PictureListView::focusInEvent(QFocusEvent *event)
     if (!currentIndex().isValid())
         FCurrentRowImplicit = true;
     QTreeView::focusInEvent(event);
+}
+
+void PictureListView::focusOutEvent(QFocusEvent *event)
+{
+    // A drop-down takes the keyboard while it is open, but the list stays the application's
+    // focus widget and looks the same: Qt's repainting of the whole list (and of everything
+    // around it) would change no pixel and cost the drop-down's first opening a third.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    QTreeView::focusOutEvent(event);
 }
 
 void PictureListView::keyPressEvent(QKeyEvent *event)

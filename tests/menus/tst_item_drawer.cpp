@@ -458,6 +458,115 @@ private slots:
             QVERIFY(changed.file->sizeHint().width() != before);
         QCOMPARE(changed.file->sizeHint(), madeSo.file->sizeHint());
     }
+
+    // The renderer keeps the widths of the texts it measures and the item height, per font:
+    // after a change of a caption, a shortcut, the renderer's font or the system menu font, a
+    // menu measured and drawn before is as large, its items as high and wide, and its picture
+    // the same as a menu that was made that way from the start. (A change of the system menu
+    // font is left out: Qt's own menu then keeps a height from before, with or without the
+    // renderer's keeping.)
+    void itemSizesFollowChanges_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("caption") << 0;
+        QTest::newRow("shortcut") << 1;
+        QTest::newRow("renderer's font") << 2;
+        QTest::newRow("default item (bold)") << 4;
+    }
+    void itemSizesFollowChanges()
+    {
+        QFETCH(int, change);
+        const QFont menuFont = QApplication::font("QMenu");
+        QFont largeFont = testFont();
+        largeFont.setPixelSize(19);
+        MenuForm changed;
+        MenuForm madeSo;
+        TItemDrawer drawerChanged(changed.form.get());
+        TItemDrawer drawerMadeSo(madeSo.form.get());
+        for (MenuForm *form : {&changed, &madeSo}) {
+            form->newItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+            form->exitItem->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+        }
+        for (TItemDrawer *drawer : {&drawerChanged, &drawerMadeSo}) {
+            useTestFont(*drawer);
+            drawer->SetUseSystemFont(change == 3);
+            drawer->SetMenus({QStringLiteral("MainMenuTest")});
+        }
+        // Measured and drawn once before the change.
+        const QSize before = changed.file->sizeHint();
+        changed.file->resize(before);
+        changed.file->grab();
+        const auto apply = [&](MenuForm &form, TItemDrawer &drawer) {
+            switch (change) {
+            case 0:
+                form.newItem->setText(QStringLiteral("&Новый пакет картинок"));
+                break;
+            case 1:
+                form.exitItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+                break;
+            case 2:
+                drawer.Font().Font = largeFont;
+                break;
+            case 3:
+                break;
+            default:
+                form.file->setDefaultAction(form.newItem);
+            }
+        };
+        if (change == 3)
+            QApplication::setFont(largeFont, "QMenu");
+        apply(changed, drawerChanged);
+        apply(madeSo, drawerMadeSo);
+        if (change == 2 || change == 3) {
+            // Qt measures a menu's items again on a change of its own font or style only.
+            for (MenuForm *form : {&changed, &madeSo}) {
+                QEvent fontChange(QEvent::FontChange);
+                QApplication::sendEvent(form->file, &fontChange);
+            }
+        }
+        const QSize after = changed.file->sizeHint();
+        // A hidden menu keeps the size it had; it takes its new one as it shows.
+        for (MenuForm *form : {&changed, &madeSo})
+            form->file->resize(form->file->sizeHint());
+        const QImage changedPicture = changed.file->grab().toImage();
+        const QImage madeSoPicture = madeSo.file->grab().toImage();
+        const QSize madeSoSize = madeSo.file->sizeHint();
+        const QRect changedItem = changed.file->actionGeometry(changed.newItem);
+        const QRect madeSoItem = madeSo.file->actionGeometry(madeSo.newItem);
+        if (change == 3)
+            QApplication::setFont(menuFont, "QMenu");
+        if (change != 4)
+            QVERIFY(after != before);
+        QCOMPARE(after, madeSoSize);
+        QCOMPARE(changedItem, madeSoItem);
+        QCOMPARE(changedPicture, madeSoPicture);
+    }
+
+    // Hooking the menus again leaves an item that holds the renderer's handlers as it is, and
+    // gives them back to one whose handlers were set apart since.
+    void hookingAgainRestoresReplacedHandlers()
+    {
+        MenuForm form;
+        TItemDrawer drawer(form.form.get());
+        drawer.SetMenus({QStringLiteral("MainMenuTest")});
+        QCOMPARE(ItemHandlersOwner(form.newItem), &drawer);
+        QCOMPARE(ItemHandlersOwner(form.aboutItem), &drawer);
+        SetOnAdvancedDrawItem(form.newItem, {});
+        SetOnMeasureItem(form.exitItem, {});
+        QCOMPARE(ItemHandlersOwner(form.newItem), nullptr);
+        QVERIFY(!hasDraw(form.newItem));
+        QVERIFY(!hasMeasure(form.exitItem));
+        drawer.HookMenus();
+        QVERIFY(hasDraw(form.newItem));
+        QVERIFY(hasMeasure(form.newItem));
+        QVERIFY(hasMeasure(form.exitItem));
+        QCOMPARE(ItemHandlersOwner(form.exitItem), &drawer);
+        // Another renderer takes the items over.
+        TItemDrawer other(form.form.get());
+        other.SetMenus({QStringLiteral("MainMenuTest")});
+        QCOMPARE(ItemHandlersOwner(form.newItem), &other);
+        QVERIFY(!hasMeasure(form.file->menuAction()));
+    }
 };
 
 QTEST_MAIN(TestItemDrawer)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -38,7 +39,9 @@ bool ViewFocusMark::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        update();
+        // A popup taking the keyboard leaves the view the focus widget: the mark stays.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            update();
         break;
     case QEvent::ChildAdded:
         // Above whatever else the viewport holds, an editor for one.
