@@ -124,18 +124,27 @@ QImage withMenuOpen(QMenu *menu, bool selected = false)
     return image;
 }
 
-// Each drop-down open, named with `suffix` ("" at 100 %, "-200" at 200 %).
+// Each drop-down open, named with `suffix` ("" at 100 %, "-200" at 200 %). The README shows
+// the File menu as it opens; the others, kept to check that the drop-downs' pixels stay the
+// same, go into the folder's "menus" subfolder.
 bool saveMenus(const QString &folder, const QString &suffix)
 {
+    const QString checks = QDir(folder).filePath(QStringLiteral("menus"));
+    if (!QDir().mkpath(checks)) {
+        std::fprintf(stderr, "zmr_screenshots: cannot make %s\n", qPrintable(checks));
+        return false;
+    }
     const std::pair<QMenu *, const char *> menus[] = {
         {FMain->N1, "menu-file"}, {FMain->N3, "menu-actions"}, {FMain->N6, "menu-help"}};
     bool written = true;
     for (const auto &[menu, name] : menus) {
         const QString file = QString::fromLatin1(name) + suffix + QStringLiteral(".png");
-        written = save(withMenuOpen(menu), folder, qPrintable(file)) && written;
+        const bool shownByReadme = menu == FMain->N1 && suffix.isEmpty();
+        written = save(withMenuOpen(menu), shownByReadme ? folder : checks, qPrintable(file))
+                  && written;
         const QString selectedFile =
             QString::fromLatin1(name) + QStringLiteral("-selected") + suffix + QStringLiteral(".png");
-        written = save(withMenuOpen(menu, true), folder, qPrintable(selectedFile)) && written;
+        written = save(withMenuOpen(menu, true), checks, qPrintable(selectedFile)) && written;
     }
     return written;
 }
