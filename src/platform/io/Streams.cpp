@@ -39,11 +39,9 @@ QString qtReason(const QIODevice &stream)
     return qobject_cast<const QFileDevice *>(&stream) ? stream.errorString() : QString();
 }
 
-// Reads at most `length` bytes from the stream's position on and moves past them; returns
-// how many, 0 at the end of the stream. A file that can seek is read at its position, and
-// then moved through Qt, so that Qt's idea of the position stays right whatever was read
-// before.
-qint64 readNext(QIODevice &stream, char *target, qint64 length)
+} // namespace
+
+qint64 ReadNext(QIODevice &stream, char *target, qint64 length)
 {
 #ifdef Q_OS_UNIX
     if (const int fd = systemHandle(stream); fd >= 0 && !stream.isSequential()) {
@@ -68,8 +66,6 @@ qint64 readNext(QIODevice &stream, char *target, qint64 length)
     return got;
 }
 
-} // namespace
-
 QString StreamFileName(const QIODevice &stream)
 {
     const auto *file = qobject_cast<const QFileDevice *>(&stream);
@@ -81,7 +77,7 @@ void ReadBuffer(QIODevice &stream, void *target, qint64 length)
     // A device may deliver less than asked at a time without being at its end.
     auto *bytes = static_cast<char *>(target);
     while (length > 0) {
-        const qint64 got = readNext(stream, bytes, length);
+        const qint64 got = ReadNext(stream, bytes, length);
         if (got == 0)
             failRead(stream, QString());
         bytes += got;
@@ -150,7 +146,7 @@ bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit)
         if (length == target.size()) {
             if (length == limit) {
                 char probe;
-                return readNext(stream, &probe, 1) == 0;
+                return ReadNext(stream, &probe, 1) == 0;
             }
             // reserve() allocates exactly what is asked; growing by resize() alone would
             // round the allocation up, past the limit.
@@ -158,7 +154,7 @@ bool ReadToEnd(QIODevice &stream, QByteArray &target, qint64 limit)
             target.reserve(capacity);
             target.resize(capacity);
         }
-        const qint64 got = readNext(stream, target.data() + length, target.size() - length);
+        const qint64 got = ReadNext(stream, target.data() + length, target.size() - length);
         if (got == 0)
             break;
         length += got;

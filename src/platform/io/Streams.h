@@ -13,6 +13,11 @@ class QIODevice;
 // stream's position stays right; a pipe or a device read here must be read with nothing
 // else. A failure raises EReadError with the file's name and the system's reason.
 
+// Reads at most `length` bytes from the stream's position on and moves past them; returns
+// how many, 0 at the end of the stream only. A file that can seek is read at its position, and
+// then moved through Qt, so that Qt's idea of the position stays right whatever was read
+// before.
+qint64 ReadNext(QIODevice &stream, char *target, qint64 length);
 // Reads exactly `length` bytes into `target`; a stream that delivers fewer raises the stream
 // read error (EReadError).
 void ReadBuffer(QIODevice &stream, void *target, qint64 length);
