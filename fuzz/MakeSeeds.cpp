@@ -184,6 +184,8 @@ void commandLineSeeds()
         {"list"},
         {"build", "-o", "\xFF.zmr"},
         {"build", "-o", "o.zmr", "--activity", "$7F00"},
+        {"build", "-o", "out.zmr", "a.wlt", "--patches-from", "-"},
+        {"build", "--patches-from=names.txt", "--manifest", "m.json", "-o", "o.zmr"},
     };
     int i = 0;
     for (const QList<QByteArray> &line : lines)

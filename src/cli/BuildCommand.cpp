@@ -2,6 +2,7 @@
 
 #include "cli/Failure.h"
 #include "cli/Manifest.h"
+#include "cli/PatchNames.h"
 #include "package/FieldText.h"
 #include "package/PackageLayout.h"
 #include "package/PackageRecords.h"
@@ -75,10 +76,20 @@ void checkListedOffset(const PackageDescription &package, std::size_t index,
     }
 }
 
-// The manifest's description with the properties given on the command line in its place;
-// nothing when the request gives the patches itself.
-std::optional<PackageDescription> manifestPackage(const BuildRequest &request)
+// The description that the request's files complete: the manifest's, with the properties
+// given on the command line in its place, or the command line's with the names of the list
+// after its own patches; nothing when the request holds the whole description.
+std::optional<PackageDescription> readPackage(const BuildRequest &request)
 {
+    if (!request.patchesFrom.isEmpty()) {
+        if (request.patchesFrom != StandardInputName) {
+            refuseSameFile(request.patchesFrom, FileIdentity::of(request.patchesFrom),
+                           request.output, FileIdentity::of(request.output));
+        }
+        PackageDescription package = request.package;
+        ReadPatchNames(request.patchesFrom, package.pictures);
+        return package;
+    }
     if (request.manifest.isEmpty())
         return std::nullopt;
     refuseSameFile(request.manifest, FileIdentity::of(request.manifest), request.output,
@@ -114,8 +125,8 @@ TPackHeader describedHeader(const PackageDescription &package)
 // shorter since its length was taken fails the copy.
 void RunBuild(const BuildRequest &request)
 {
-    const std::optional<PackageDescription> fromManifest = manifestPackage(request);
-    const PackageDescription &package = fromManifest ? *fromManifest : request.package;
+    const std::optional<PackageDescription> read = readPackage(request);
+    const PackageDescription &package = read ? *read : request.package;
     const TPackHeader header = describedHeader(package);
     const TAuthorBlock author = package.author.value_or(DefaultAuthorBlock);
     const std::optional<FileIdentity> outputIdentity = FileIdentity::of(request.output);

@@ -27,17 +27,19 @@ const char *const MainDescriptionEnd =
     "Exit status, the same for a fault whichever way it came (an option, a manifest, an\n"
     "argument); the reason on standard error:\n"
     "  0  done\n"
-    "  1  a file or the system failed: a patch, manifest or package missing, unreadable,\n"
-    "     no regular file, too short or breaking the package layout; OUT.zmr one of the\n"
-    "     inputs; a package a manifest cannot describe; a file that extract would\n"
-    "     overwrite without --force; a file, folder or standard output that cannot be\n"
-    "     written. A file error names the file and ends with the system's reason, as in\n"
+    "  1  a file or the system failed: a patch, manifest, list of names or package\n"
+    "     missing, unreadable, no regular file, too short or breaking the package layout;\n"
+    "     OUT.zmr one of the inputs; a package a manifest cannot describe; a file that\n"
+    "     extract would overwrite without --force; a file, folder or standard output that\n"
+    "     cannot be written. A file error names the file and ends with the system's reason, as in\n"
     "     \"OUT.zmr: Stream write error: No space left on device\".\n"
     "  2  the input was wrong: an unknown command or option, a missing or repeated\n"
-    "     option (with the usage); an argument that is not UTF-8; an author, version or\n"
-    "     activity that is malformed or does not fit, given by --author, --version or\n"
-    "     --activity (with the usage) or in a manifest; a manifest that is no JSON,\n"
-    "     breaks the schema or that its patches contradict (naming the key at fault).";
+    "     option (with the usage); an argument, or a name in the list of\n"
+    "     --patches-from, that is not UTF-8 (a name in the list also: that holds a NUL\n"
+    "     byte or a carriage return, naming its line); an author, version or activity\n"
+    "     that is malformed or does not fit, given by --author, --version or --activity\n"
+    "     (with the usage) or in a manifest; a manifest that is no JSON, breaks the\n"
+    "     schema or that its patches contradict (naming the key at fault).";
 
 // Qt's help text under a usage line of our own: Qt names the program after argv[0] and
 // cannot show a command or a required option in it.
@@ -110,6 +112,13 @@ const char *const BuildDescription =
     "Builds a new package from the picture-patch files, in the order given, and writes it\n"
     "to OUT.zmr. The same patch may be given more than once. Without patches the package\n"
     "holds no pictures: a file of 32 bytes.\n"
+    "With --patches-from, more patch names are read from FILE (\"-\": standard input),\n"
+    "one a line, and follow those given as arguments: for more patches than one command\n"
+    "line takes, as tar -T reads names. Each line is one name, byte for byte, blanks\n"
+    "included; a line feed ends it, the last line needs none, and empty lines are skipped.\n"
+    "A name that is not UTF-8 or that holds a NUL byte or a carriage return (CR LF line\n"
+    "ends) is refused with its line and exit status 2, as a name given as an argument\n"
+    "that is not UTF-8 is. Relative names start from the current folder.\n"
     "With --manifest, a JSON manifest (as extract writes and list --json prints) describes\n"
     "the package instead:\n"
     "  {\n"
@@ -168,20 +177,34 @@ struct BuildOptions
         QStringLiteral("Build the package that the JSON manifest FILE describes, instead of "
                        "from patches given as arguments."),
         QStringLiteral("FILE")};
+    QCommandLineOption patchesFrom{
+        QStringLiteral("patches-from"),
+        QStringLiteral("Read more patch names from FILE (\"-\": standard input), one a line, "
+                       "after those given as arguments; not with --manifest."),
+        QStringLiteral("FILE")};
 };
 
-// Where the pictures come from: the patches given as arguments, or the manifest.
+// Where the pictures come from: the patches given as arguments and listed in a file of
+// names, or the manifest.
 void takePictureSources(const CommandParser &command, const BuildOptions &options,
                         BuildRequest &request)
 {
     request.manifest = command.singleValue(options.manifest).value_or(QString());
+    request.patchesFrom = command.singleValue(options.patchesFrom).value_or(QString());
     const QStringList patches = command.parser().positionalArguments();
     if (command.parser().isSet(options.manifest) && request.manifest.isEmpty())
         command.fail(QStringLiteral("--manifest given an empty file name"));
+    if (command.parser().isSet(options.patchesFrom) && request.patchesFrom.isEmpty())
+        command.fail(QStringLiteral("--patches-from given an empty file name"));
     if (!request.manifest.isEmpty() && !patches.isEmpty()) {
         command.fail(QStringLiteral("patches given both as arguments and in the manifest "
                                     "%1: give them one way")
                          .arg(request.manifest));
+    }
+    if (!request.manifest.isEmpty() && !request.patchesFrom.isEmpty()) {
+        command.fail(QStringLiteral("patches given both in the list %1 and in the manifest "
+                                    "%2: give them one way")
+                         .arg(request.patchesFrom, request.manifest));
     }
     for (const QString &patch : patches)
         request.package.pictures.append(patch);
@@ -204,12 +227,14 @@ void takePackageProperties(const CommandParser &command, const BuildOptions &opt
 ZmrpackCommand parseBuild(const QStringList &arguments)
 {
     CommandParser command(QStringLiteral("zmrpack build -o OUT.zmr [options] [PATCH.wlt...]\n"
+                                         "       zmrpack build -o OUT.zmr --patches-from FILE "
+                                         "[options] [PATCH.wlt...]\n"
                                          "       zmrpack build -o OUT.zmr --manifest FILE "
                                          "[options]"),
                           QString::fromUtf8(BuildDescription));
     const BuildOptions options;
-    command.parser().addOptions(
-        {options.output, options.manifest, options.author, options.version, options.activity});
+    command.parser().addOptions({options.output, options.manifest, options.patchesFrom,
+                                 options.author, options.version, options.activity});
     command.parser().addPositionalArgument(QStringLiteral("patches"),
                                            QStringLiteral(
                                                "The picture-patch files, imported in this order."),

@@ -19,6 +19,9 @@ struct BuildRequest
     QString output;
     QString manifest; // empty when the patches are given as arguments
     PackageDescription package;
+    // The list of more patches' names to read after those of `package` ("-": standard
+    // input); empty for none.
+    QString patchesFrom = {};
 };
 
 // `zmrpack list`.
