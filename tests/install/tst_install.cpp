@@ -656,6 +656,11 @@ private slots:
         QTest::newRow("build --output=") << QStringList{"build", "--output", "=", ""} << packages;
         QTest::newRow("build --manifest")
             << QStringList{"build", "--manifest", ""} << QStringList{"d", "m.json"};
+        QTest::newRow("build --patches-from, any file")
+            << QStringList{"build", "--patches-from", ""}
+            << QStringList{"a b.wlt", "c.wlt", "d", "m.json", "notes.txt", "p.zmr"};
+        QTest::newRow("build --patches-from=")
+            << QStringList{"build", "--patches-from", "=", "n"} << QStringList{"notes.txt"};
         QTest::newRow("build --author") << QStringList{"build", "--author", ""} << QStringList();
         QTest::newRow("list") << QStringList{"list", "--json", ""} << packages;
         QTest::newRow("extract's package") << QStringList{"extract", "-d", "d", ""} << packages;
