@@ -5,7 +5,9 @@
 #             into one file; wall time and peak resident memory, median of the rounds.
 #   extract:  `zmrpack extract` of that package of 1 GiB, and of one of 65,535 pictures of
 #             16 KiB, against `cat` of the package into one file; then `zmrpack build
-#             --manifest` of the extracted manifest against `cat` of the extracted patches.
+#             --manifest` of the extracted manifest against `cat` of the extracted patches,
+#             and for the 65,535 also `zmrpack build --patches-from` of a list of their
+#             absolute names.
 #   list:     peak memory of `zmrpack list` on packages of 1,000 and 4,194,304 pictures, and
 #             the time of listing 4,194,304 pictures against `cat` of the same file to
 #             /dev/null; the same for `zmrpack list --json`.
@@ -149,9 +151,11 @@ system_calls() {
   awk '$NF == "total" { print $4 }' calls.txt
 }
 
-# The package of 256 pictures of 4 MiB just built, and one of 65,535 pictures of 16 KiB.
+# The package of 256 pictures of 4 MiB just built, and one of 65,535 pictures of 16 KiB; with
+# a fourth argument, the package's activity word, also build --patches-from of a list of the
+# extracted patches' absolute names, one a line.
 extract_and_rebuild() {
-  local package=$1 name=$2 count=$3
+  local package=$1 name=$2 count=$3 activity=${4:-}
   compare "extract of $name" 'rm -rf x copy.zmr' \
           "$zmrpack extract $package -d x" "cat $package >copy.zmr"
   rm -f copy.zmr
@@ -165,7 +169,19 @@ extract_and_rebuild() {
     echo "system calls per patch of build --manifest of $name:" \
          "zmrpack $(ratio "$ours" "$count"), cat $(ratio "$theirs" "$count") (strace -c -f)"
   fi
-  rm -rf x again.zmr x.cat calls.txt
+  if [ -n "$activity" ]; then
+    find "$PWD/x" -name '*.wlt' | LC_ALL=C sort >names.txt
+    local from_names="$zmrpack build --activity $activity --patches-from names.txt -o again.zmr"
+    compare "build --patches-from of $name" 'rm -f again.zmr x.cat' "$from_names" \
+            "cat x/*.wlt >x.cat"
+    cmp "$package" again.zmr || { echo "build --patches-from of $name differs" >&2; exit 1; }
+    ours=$(system_calls bash -c "$from_names")
+    if [ -n "$ours" ]; then
+      echo "system calls per patch of build --patches-from of $name:" \
+           "zmrpack $(ratio "$ours" "$count"), cat $(ratio "$theirs" "$count") (strace -c -f)"
+    fi
+  fi
+  rm -rf x again.zmr x.cat calls.txt names.txt
 }
 extract_and_rebuild out.zmr "1 GiB in 256 pictures" 256
 rm -f out.zmr
@@ -177,7 +193,7 @@ perl -e '
   print "Korvel\xAE ZMR File";
   my $data = join "", map { chr(int(rand(256))) } 1 .. $size;
   print $data for 1 .. $n;' >small.zmr
-extract_and_rebuild small.zmr "1 GiB in 65,535 pictures" 65535
+extract_and_rebuild small.zmr "1 GiB in 65,535 pictures" 65535 0x8000
 rm -f small.zmr
 
 # A valid package of N pictures of one byte each, written by perl: header, table, author,
