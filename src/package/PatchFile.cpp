@@ -2,6 +2,7 @@
 
 #include "package/PackageError.h"
 #include "package/PackageLayout.h"
+#include "package/PictureMemory.h"
 #include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
 
@@ -88,15 +89,18 @@ TPictureEntry ReadPatchHeader(const RegularFileHandle &patch)
     return entryFromHeader(header, patch.size() - PatchHeaderSize);
 }
 
-StreamedPatch ReadPatchFile(const QString &fileName)
+StreamedPatch ReadPatchFile(const QString &fileName, PictureMemory &memory)
 {
     const RegularFileHandle patch(fileName);
     checkPatchLength(fileName, patch.size());
     const qint64 dataLength = patch.size() - PatchHeaderSize;
     char header[PatchHeaderSize];
-    StreamedPatch result{};
-    result.Data = QByteArray(dataLength, Qt::Uninitialized);
-    patch.readFromStart(header, PatchHeaderSize, result.Data.data(), dataLength);
-    result.Entry = entryFromHeader(header, dataLength);
-    return result;
+    PictureMemory::Block block = memory.take(dataLength);
+    try {
+        patch.readFromStart(header, PatchHeaderSize, block.target, dataLength);
+    } catch (...) {
+        memory.giveBack(block.data);
+        throw;
+    }
+    return {entryFromHeader(header, dataLength), std::move(block.data)};
 }

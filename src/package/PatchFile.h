@@ -11,6 +11,7 @@
 
 #include <array>
 
+class PictureMemory;
 class QFile;
 class QIODevice;
 class RegularFileHandle;
@@ -43,6 +44,7 @@ struct StreamedPatch
 StreamedPatch ReadStreamedPatch(QIODevice &stream);
 
 // Reads a patch from a regular file, opened without waiting on a name that is no regular file
-// (RegularFileHandle): its header and its data in one read, the data into one new block. The
-// errors are those of RegularFileHandle and ReadPatchHeader.
-StreamedPatch ReadPatchFile(const QString &fileName);
+// (RegularFileHandle): its header and its data in one read, the data into one new block taken
+// from `memory` (given back when the read fails). The errors are those of RegularFileHandle and
+// ReadPatchHeader.
+StreamedPatch ReadPatchFile(const QString &fileName, PictureMemory &memory);

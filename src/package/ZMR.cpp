@@ -4,6 +4,7 @@
 #include "package/PackageStrings.h"
 #include "package/PackageWriter.h"
 #include "package/PatchFile.h"
+#include "package/PictureMemory.h"
 #include "platform/core/StringTable.h"
 #include "platform/io/RegularFile.h"
 #include "platform/io/Streams.h"
@@ -100,8 +101,15 @@ void TGraphicPack::appendPicture(const TPictureEntry &entry, QByteArray block)
 
 void TGraphicPack::AddFromRegularFile(const QString &fileName)
 {
-    StreamedPatch patch = ReadPatchFile(fileName);
-    appendPicture(patch.Entry, std::move(patch.Data));
+    if (!FMemory)
+        FMemory = std::make_shared<PictureMemory>();
+    StreamedPatch patch = ReadPatchFile(fileName, *FMemory);
+    try {
+        appendPicture(patch.Entry, patch.Data);
+    } catch (...) {
+        FMemory->giveBack(patch.Data);
+        throw;
+    }
 }
 
 void TGraphicPack::AddFromFile(const QString &fileName)

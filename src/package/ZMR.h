@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class PictureMemory;
 class QIODevice;
 
 class TGraphicPack
@@ -24,6 +26,9 @@ public:
     TAuthorBlock Author;
 
     const std::vector<TPictureEntry> &Entries() const { return FEntries; }
+    // The pictures' data. The blocks of pictures read from regular files live in memory the
+    // package holds (PictureMemory): a copy of one stays valid while the package, or a copy of
+    // it, does.
     const std::vector<QByteArray> &Blocks() const { return FBlocks; }
 
     // Position of block `index` in the file: header, Header.Count entries, author block and
@@ -47,12 +52,15 @@ public:
     void AddFromStream(QIODevice &stream);
     void AddFromFile(const QString &fileName);
     // The same from a file that must be a regular one, refused at once otherwise (as
-    // OpenRegularFile refuses it), read in one call straight into the new block.
+    // OpenRegularFile refuses it), read in one call straight into the new block, which small
+    // pictures take from memory held for many of them (PictureMemory).
     void AddFromRegularFile(const QString &fileName);
 
 private:
     void appendPicture(const TPictureEntry &entry, QByteArray block);
 
+    // Shared by copies of the package, whose blocks point into it.
+    std::shared_ptr<PictureMemory> FMemory;
     std::vector<TPictureEntry> FEntries;
     std::vector<QByteArray> FBlocks;
 };
