@@ -316,12 +316,21 @@ QString ShortCutToText(const QAction *item)
 
 OwnerDrawMenu::OwnerDrawMenu(QWidget *parent) : QMenu(parent)
 {
-    setStyle(sharedMenuStyle());
+    setUp();
 }
 
 OwnerDrawMenu::OwnerDrawMenu(const QString &title, QWidget *parent) : QMenu(title, parent)
 {
+    setUp();
+}
+
+void OwnerDrawMenu::setUp()
+{
     setStyle(sharedMenuStyle());
+    // A drop-down's window would take its owner window's icon, which Qt converts at every size
+    // it holds and hands to the window system as the window is made (a tenth of a drop-down's
+    // first showing); a popup's icon is never shown.
+    setWindowIcon(QIcon());
 }
 
 bool OwnerDrawMenu::isOwnerDrawn() const

@@ -83,6 +83,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void setUp();
     int measureShortcutColumn() const;
 
     bool FOwnerDraw = false;
