@@ -53,9 +53,8 @@ void describeEntry(const PackageDescription &package, std::size_t index,
     if (picture.size && *picture.size != entry.Size) {
         FailListedPicture(package, index, ManifestKey::Size,
                           QStringLiteral("%1, but the patch %2 holds %3 bytes of picture data")
-                              .arg(*picture.size)
-                              .arg(picture.patch)
-                              .arg(entry.Size));
+                              .arg(QString::number(*picture.size), picture.patch,
+                                   QString::number(entry.Size)));
     }
     entry.PicNo = picture.number.value_or(entry.PicNo);
     entry.Activity = picture.activity.value_or(entry.Activity);

@@ -68,6 +68,7 @@ void TestZmrpackManifest::prepare()
     QVERIFY(QDir(FDir->path()).mkdir("sub"));
     writeFile("a.wlt", patchBytes(PictureA));
     writeFile("b.wlt", patchBytes(PictureB));
+    writeFile("%3 %2.wlt", patchBytes(PictureA));
     writeFile("sub/c d ж.wlt", patchBytes(0x1234, 0xCAFEF00D, "ccc", '\xEE'));
     writeFile("empty.wlt", patchBytes(7, 8, {}));
     writeFile("short.wlt", QByteArray(31, 's'));
@@ -302,6 +303,9 @@ void TestZmrpackManifest::malformedManifestIsRefusedByItsKey_data()
     row("size the patch contradicts",
         R"({"pictures": [{"patch": "b.wlt"}, {"patch": "a.wlt", "size": 77}]})", 2,
         "pictures[1].size: ", "77, but the patch a.wlt holds 300 bytes");
+    row("size the patch contradicts, the patch's name holding %2 and %3",
+        R"({"pictures": [{"patch": "%3 %2.wlt", "size": 77}]})", 2,
+        "pictures[0].size: ", "77, but the patch %3 %2.wlt holds 300 bytes");
     row("PIT data the patch contradicts",
         R"({"pictures": [{"patch": "a.wlt", "pitData": "00020001"}]})", 2,
         "pictures[0].pitData: ", "\"00020001\", but the patch a.wlt holds \"00010002\"");
